@@ -1,0 +1,164 @@
+#include "app/game_main.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/command_line.h"
+#include "app/script_player.h"
+#include "engine/core/application.h"
+#include "engine/core/assets.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/ui_types.h"
+#include "game/game_types.h"
+
+#ifndef SLOPESTER_ASSET_DIR
+#define SLOPESTER_ASSET_DIR "assets"
+#endif
+
+namespace app {
+namespace {
+
+constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+constexpr int kUsageError = 2;
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int) {
+    stopSignal = 1;
+}
+
+// Commits the settings store at the end of every frame.
+class StoreCommitSystem : public engine::FrameSystem {
+public:
+    void endFrame() override { engine::Settings::store().commit(); }
+};
+
+bool displayReachable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x != nullptr && *x != '\0') || (wl != nullptr && *wl != '\0');
+}
+
+std::optional<Script> loadScript(const std::string& file) {
+    std::string error;
+    auto text = engine::Assets::readText(file, &error);
+    if (!text) {
+        std::cerr << "slopester: script: " << error << '\n';
+        return std::nullopt;
+    }
+    ScriptParseResult parsed = parseScript(*text);
+    if (!parsed.error.empty()) {
+        std::cerr << "slopester: " << file << ": " << parsed.error << '\n';
+        return std::nullopt;
+    }
+    return std::move(parsed.script);
+}
+
+void registerTypes() {
+    engine::registerUiTypes();
+    game::registerGameTypes();
+}
+
+}  // namespace
+
+int runGame(const std::vector<std::string>& args, const std::string& executablePath) {
+    CommandLineResult parsed = parseCommandLine(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "slopester: " << parsed.error << "\n\n" << usageText();
+        return kUsageError;
+    }
+    const CommandLine& cl = parsed.options;
+    if (cl.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << "slopester " << kVersion << '\n';
+        return 0;
+    }
+
+    std::optional<Script> script;
+    if (!cl.script.empty()) {
+        script = loadScript(cl.script);
+        if (!script) {
+            return kUsageError;
+        }
+    }
+    if (!cl.adsFile.empty() && !engine::Assets::readText(cl.adsFile, nullptr)) {
+        std::cerr << "slopester: cannot read --ads file " << cl.adsFile << '\n';
+        return kUsageError;
+    }
+    if (!cl.logFile.empty() && !engine::Log::openFile(cl.logFile)) {
+        std::cerr << "slopester: cannot write --log file " << cl.logFile << '\n';
+        return kUsageError;
+    }
+
+    // Every run is headless until the window back end exists.
+    if (!cl.headless && displayReachable()) {
+        engine::Log::engineWarning("no window back end in this build; running headless");
+    }
+    const double dt = cl.fixedDt.value_or(kHeadlessFrameSeconds);
+    engine::Application::setPlatform(engine::RuntimePlatform::Headless);
+    engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
+    engine::SceneManager::setDeterministic(true);
+
+    engine::Assets::setRoot(engine::Assets::locate(executablePath, SLOPESTER_ASSET_DIR));
+    const std::filesystem::path dataDir =
+        cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+    auto store = engine::SettingsStore::open(dataDir / engine::kStoreFileName);
+    engine::Settings::use(store.get());
+
+    registerTypes();
+    engine::Engine eng;
+    engine::InputSystem input;
+    StoreCommitSystem commit;
+    eng.addSystem(&input);
+    eng.addSystem(&commit);
+
+    if (!engine::SceneManager::loadBuildList()) {
+        return kUsageError;
+    }
+    const std::string first =
+        cl.scene.empty() ? engine::SceneManager::buildList().front() : cl.scene;
+    if (!engine::SceneManager::loadSceneNow(first)) {
+        return kUsageError;
+    }
+
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
+    std::optional<ScriptPlayer> player;
+    if (script) {
+        std::filesystem::path shots = cl.screenshotDir.empty() ? "." : cl.screenshotDir;
+        player.emplace(std::move(*script), shots, ScriptPlayer::ScreenshotFn{});
+    }
+
+    int exitCode = 0;
+    for (int64_t frame = 0; !cl.frames || frame < *cl.frames; ++frame) {
+        if (engine::Application::quitRequested() || stopSignal != 0) {
+            break;
+        }
+        if (player) {
+            const ScriptPlayer::Status s = player->beforeFrame();
+            if (s != ScriptPlayer::Status::Running) {
+                exitCode = player->exitCode();
+                break;
+            }
+        }
+        eng.frame(dt);
+    }
+    engine::Settings::store().commit();
+    engine::Settings::use(nullptr);
+    engine::Log::closeFile();
+    return exitCode;
+}
+
+}  // namespace app

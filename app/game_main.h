@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Runs the game as the command line asks and returns the process exit status.
+int runGame(const std::vector<std::string>& args, const std::string& executablePath);
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+
+namespace app {
+
+// Plays a script in frame order: before each frame it runs every action that is due, until one
+// that lets time pass (wait, frames) or the end.
+class ScriptPlayer {
+public:
+    enum class Status { Running, Finished, Quit, ExpectationFailed, Error };
+    using ScreenshotFn = std::function<bool(const std::filesystem::path&, std::string* error)>;
+
+    ScriptPlayer(Script script, std::filesystem::path screenshotDir, ScreenshotFn screenshot);
+
+    Status beforeFrame();
+    Status status() const { return status_; }
+    // 0 for a finished script or quit, 1 for a failed expectation, 2 for a script error.
+    int exitCode() const;
+    const std::string& message() const { return message_; }
+
+private:
+    bool run(const ScriptAction& a);
+    bool expect(const ScriptAction& a);
+    bool fail(const ScriptAction& a, const std::string& expected, const std::string& found);
+    bool error(const ScriptAction& a, const std::string& what);
+
+    Script script_;
+    size_t next_ = 0;
+    int64_t framesLeft_ = 0;
+    double waitUntil_ = -1.0;
+    std::vector<std::string> releaseKeys_;
+    std::filesystem::path screenshotDir_;
+    ScreenshotFn screenshot_;
+    Status status_ = Status::Running;
+    std::string message_;
+};
+
+}  // namespace app

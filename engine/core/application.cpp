@@ -1,0 +1,63 @@
+#include "engine/core/application.h"
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+std::function<void(std::string_view)>& urlOpener() {
+    static std::function<void(std::string_view)> opener;
+    return opener;
+}
+std::function<void(int, int, bool)>& resizeHandler() {
+    static std::function<void(int, int, bool)> handler;
+    return handler;
+}
+}  // namespace
+
+void Application::openURL(std::string_view url) {
+    if (urlOpener()) {
+        urlOpener()(url);
+    } else {
+        Log::engineWarning("no link opener; not opening " + std::string(url));
+    }
+}
+
+void Application::setUrlOpener(std::function<void(std::string_view)> opener) {
+    urlOpener() = std::move(opener);
+}
+
+void Application::reset() {
+    targetFrameRate_ = -1;
+    quitRequested_ = false;
+}
+
+void Screen::setFullScreen(bool full) {
+    setResolution(width_, height_, full);
+}
+
+void Screen::setResolution(int width, int height, bool fullScreen) {
+    if (width <= 0 || height <= 0) {
+        Log::engineError("ignoring screen size " + std::to_string(width) + "x" +
+                         std::to_string(height));
+        return;
+    }
+    width_ = width;
+    height_ = height;
+    fullScreen_ = fullScreen;
+    if (resizeHandler()) {
+        resizeHandler()(width, height, fullScreen);
+    }
+}
+
+void Screen::setResizeHandler(std::function<void(int, int, bool)> handler) {
+    resizeHandler() = std::move(handler);
+}
+
+void Screen::reset() {
+    width_ = 1280;
+    height_ = 720;
+    fullScreen_ = false;
+    sleepTimeout_ = kSystemSetting;
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class RuntimePlatform { LinuxPlayer, Android, Headless };
+
+// The running application: target frame rate, quit, platform, link opening.
+class Application {
+public:
+    static int targetFrameRate() { return targetFrameRate_; }
+    static void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    static void quit() { quitRequested_ = true; }
+    static bool quitRequested() { return quitRequested_; }
+    static RuntimePlatform platform() { return platform_; }
+    static void setPlatform(RuntimePlatform p) { platform_ = p; }
+    static bool isMobilePlatform() { return platform_ == RuntimePlatform::Android; }
+    // Hands the address to the platform's link opener (set by the platform layer).
+    static void openURL(std::string_view url);
+    static void setUrlOpener(std::function<void(std::string_view)> opener);
+    static void reset();
+
+private:
+    static inline int targetFrameRate_ = -1;
+    static inline bool quitRequested_ = false;
+    static inline RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
+};
+
+// The screen the game draws to. The back end applies size changes through the resize handler.
+class Screen {
+public:
+    static constexpr int kNeverSleep = -1;
+    static constexpr int kSystemSetting = -2;
+
+    static int width() { return width_; }
+    static int height() { return height_; }
+    static bool fullScreen() { return fullScreen_; }
+    static void setFullScreen(bool full);
+    static int sleepTimeout() { return sleepTimeout_; }
+    static void setSleepTimeout(int t) { sleepTimeout_ = t; }
+    static void setResolution(int width, int height, bool fullScreen);
+    static void setResizeHandler(std::function<void(int, int, bool)> handler);
+    // What the back end reports; does not call the resize handler.
+    static void setSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
+    static void reset();
+
+private:
+    static inline int width_ = 1280;
+    static inline int height_ = 720;
+    static inline bool fullScreen_ = false;
+    static inline int sleepTimeout_ = kSystemSetting;
+};
+
+}  // namespace engine

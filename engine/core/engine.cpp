@@ -1,0 +1,61 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+Engine::Engine() : world_(std::make_unique<World>()) {
+    MainThread::bindToCurrentThread();
+}
+
+Engine::~Engine() {
+    SceneManager::reset();
+    world_.reset();
+}
+
+void Engine::addSystem(FrameSystem* system) {
+    systems_.push_back(system);
+}
+
+void Engine::removeSystem(FrameSystem* system) {
+    std::erase(systems_, system);
+}
+
+void Engine::frame(double dt) {
+    Time::advance(dt);
+    Log::setFrame(Time::frameCount());
+
+    MainThread::runPending();
+    SceneManager::poll();
+    for (FrameSystem* s : systems_) {
+        s->beginFrame();
+    }
+    for (FrameSystem* s : systems_) {
+        s->physics(dt);
+    }
+
+    World& w = *world_;
+    w.runStarts();
+    w.runUpdates();
+    w.runDelayedCalls();
+    w.runRoutines();
+    w.runLateUpdates();
+
+    for (FrameSystem* s : systems_) {
+        s->render();
+    }
+
+    w.runEndOfFrameRoutines();
+    for (FrameSystem* s : systems_) {
+        s->endFrame();
+    }
+    w.flushDestroys();
+    SceneManager::activatePending();
+}
+
+}  // namespace engine

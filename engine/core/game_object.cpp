@@ -1,0 +1,129 @@
+#include "engine/core/game_object.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_registry.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name) : Object(std::move(name)) {}
+
+GameObject::~GameObject() {
+    // Scripts first, the transform last: hooks are over by now, only memory is freed here.
+    while (components_.size() > 1) {
+        components_.pop_back();
+    }
+    components_.clear();
+}
+
+GameObject* GameObject::create(std::string name, Transform* parent) {
+    World& world = World::current();
+    return world.createObject(world.activeScene(), std::move(name), parent);
+}
+
+void GameObject::setLayer(int layer) {
+    if (layer < 0 || layer > 31) {
+        Log::engineError("layer " + std::to_string(layer) + " of \"" + this->name() +
+                         "\" is outside 0..31");
+        return;
+    }
+    layer_ = layer;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
+        if (!t->gameObject().activeSelf_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) {
+        return;
+    }
+    const bool parentActive =
+        transform_->parent() == nullptr || transform_->parent()->gameObject().activeInHierarchy();
+    activeSelf_ = active;
+    if (parentActive && World::exists()) {
+        World::current().activationChanged(*this, active);
+    }
+}
+
+Component* GameObject::addComponent(std::string_view typeName) {
+    const TypeRegistry::TypeInfo* info = TypeRegistry::instance().find(typeName);
+    if (info == nullptr) {
+        return nullptr;
+    }
+    auto c = info->create();
+    Component* raw = c.get();
+    attach(std::move(c));
+    return raw;
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    c->gameObject_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    World::current().componentAttached(ref);
+}
+
+void GameObject::removeComponent(Component* c) {
+    auto it = std::find_if(components_.begin(), components_.end(),
+                           [c](const auto& p) { return p.get() == c; });
+    if (it != components_.end()) {
+        std::unique_ptr<Component> owned = std::move(*it);
+        components_.erase(it);
+    }
+}
+
+void GameObject::visitSubtree(bool includeInactive,
+                              const std::function<bool(GameObject&)>& visit) const {
+    if (!includeInactive && !activeInHierarchy()) {
+        return;
+    }
+    std::vector<GameObject*> stack{const_cast<GameObject*>(this)};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (!visit(*go)) {
+            return;
+        }
+        const Transform& t = go->transform();
+        for (size_t i = t.childCount(); i-- > 0;) {
+            GameObject& child = t.child(i)->gameObject();
+            if (includeInactive || child.activeSelf()) {
+                stack.push_back(&child);
+            }
+        }
+    }
+}
+
+void GameObject::destroyNow() {
+    World::current().destroyGameObjectNow(*this);
+}
+
+GameObject* GameObject::find(std::string_view nameOrPath) {
+    return World::current().find(nameOrPath);
+}
+
+GameObject* GameObject::findWithTag(std::string_view tag) {
+    auto all = World::current().findAllWithTag(tag);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag) {
+    return World::current().findAllWithTag(tag);
+}
+
+void dontDestroyOnLoad(GameObject* obj) {
+    if (obj != nullptr) {
+        World::current().moveToPersistent(*obj);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// A small seeded generator (xoshiro128**): the same seed gives the same draws on every machine.
+class Random {
+public:
+    explicit Random(uint64_t seed = 1) { reseed(seed); }
+    void reseed(uint64_t seed);
+    uint32_t next();
+    // [0, 1)
+    float value();
+    // [min, max) for floats.
+    float range(float min, float max);
+    // [min, max) for integers; min when the range is empty.
+    int range(int min, int max);
+
+    // The process-wide generator behind game code's random draws; seeded by the engine.
+    static Random& shared();
+
+private:
+    uint32_t s_[4];
+};
+
+// 32-bit signed arithmetic that wraps like the two's complement hardware it models, with no
+// undefined behaviour on overflow.
+inline int32_t wrappingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t wrappingSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t wrappingMul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+#include "engine/core/scene_document.h"
+
+#include <mutex>
+#include <set>
+
+#include "engine/core/assets.h"
+
+namespace engine {
+namespace {
+
+void collectPrefabNames(const nlohmann::json& node, std::set<std::string>& names) {
+    if (!node.is_object()) {
+        return;
+    }
+    if (auto it = node.find("prefab"); it != node.end() && it->is_string()) {
+        names.insert(it->get<std::string>());
+    }
+    if (auto it = node.find("children"); it != node.end() && it->is_array()) {
+        for (const auto& child : *it) {
+            collectPrefabNames(child, names);
+        }
+    }
+}
+
+void collectFromObjects(const nlohmann::json& root, std::set<std::string>& names) {
+    if (auto it = root.find("objects"); it != root.end() && it->is_array()) {
+        for (const auto& node : *it) {
+            collectPrefabNames(node, names);
+        }
+    }
+}
+
+void loadPrefabsRecursive(std::string_view name,
+                          std::map<std::string, PrefabDocument, std::less<>>& into,
+                          std::vector<std::string>& chain) {
+    if (into.contains(name)) {
+        return;
+    }
+    for (const auto& c : chain) {
+        if (c == name) {
+            throw SceneLoadError("prefab \"" + std::string(name) + "\" contains itself");
+        }
+    }
+    auto path = Assets::file("prefabs", name, ".json");
+    if (!path) {
+        throw SceneLoadError("\"" + std::string(name) + "\" is not a valid prefab name");
+    }
+    std::string error;
+    auto text = Assets::readText(*path, &error);
+    if (!text) {
+        throw SceneLoadError("prefab \"" + std::string(name) + "\": " + error);
+    }
+    PrefabDocument doc{*path, parseJsonText(*text, path->string())};
+    if (!doc.root.is_object()) {
+        throw SceneLoadError(path->string() + ": a prefab is one object");
+    }
+    std::set<std::string> nested;
+    collectPrefabNames(doc.root, nested);
+    chain.emplace_back(name);
+    for (const auto& n : nested) {
+        loadPrefabsRecursive(n, into, chain);
+    }
+    chain.pop_back();
+    into.emplace(std::string(name), std::move(doc));
+}
+
+struct GeneratorTable {
+    std::mutex mutex;
+    std::map<std::string, GeneratorFn, std::less<>> fns;
+};
+
+GeneratorTable& generators() {
+    static GeneratorTable t;
+    return t;
+}
+
+}  // namespace
+
+nlohmann::json parseJsonText(const std::string& text, const std::string& fileLabel) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        size_t line = 1;
+        size_t column = 1;
+        const size_t end = std::min(static_cast<size_t>(e.byte), text.size());
+        for (size_t i = 0; i + 1 < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        throw SceneLoadError(fileLabel + ": line " + std::to_string(line) + ", column " +
+                             std::to_string(column) + ": not valid JSON");
+    }
+}
+
+void loadPrefabDocuments(std::string_view name,
+                         std::map<std::string, PrefabDocument, std::less<>>& into) {
+    std::vector<std::string> chain;
+    loadPrefabsRecursive(name, into, chain);
+}
+
+SceneDocument parseSceneDocument(const std::string& name, int buildIndex) {
+    auto path = Assets::file("scenes", name, ".json");
+    if (!path) {
+        throw SceneLoadError("\"" + name + "\" is not a valid scene name");
+    }
+    std::string error;
+    auto text = Assets::readText(*path, &error);
+    if (!text) {
+        throw SceneLoadError("scene \"" + name + "\": " + error);
+    }
+    SceneDocument doc;
+    doc.name = name;
+    doc.buildIndex = buildIndex;
+    doc.file = *path;
+    doc.root = parseJsonText(*text, path->string());
+    if (!doc.root.is_object()) {
+        throw SceneLoadError(path->string() + ": a scene file is a JSON object with \"objects\"");
+    }
+    std::set<std::string> prefabNames;
+    collectFromObjects(doc.root, prefabNames);
+    for (const auto& p : prefabNames) {
+        loadPrefabDocuments(p, doc.prefabs);
+    }
+    return doc;
+}
+
+void Generators::add(std::string name, GeneratorFn fn) {
+    std::lock_guard lock(generators().mutex);
+    generators().fns.insert_or_assign(std::move(name), std::move(fn));
+}
+
+GeneratorFn Generators::find(std::string_view name) {
+    std::lock_guard lock(generators().mutex);
+    auto it = generators().fns.find(name);
+    return it == generators().fns.end() ? GeneratorFn{} : it->second;
+}
+
+void runGenerators(SceneDocument& doc, const std::function<void(float)>& progress) {
+    auto it = doc.root.find("generate");
+    if (it == doc.root.end()) {
+        progress(1.0f);
+        return;
+    }
+    const std::string where = doc.file.string() + ": generate";
+    if (!it->is_array()) {
+        throw SceneLoadError(where + ": expected a list");
+    }
+    const size_t total = it->size();
+    for (size_t i = 0; i < total; ++i) {
+        const auto& entry = (*it)[i];
+        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() ||
+            !entry.contains("generator") || !entry["generator"].is_string()) {
+            throw SceneLoadError(where + " item " + std::to_string(i) +
+                                 ": needs \"id\" and \"generator\" texts");
+        }
+        const std::string id = entry["id"].get<std::string>();
+        const std::string gen = entry["generator"].get<std::string>();
+        GeneratorFn fn = Generators::find(gen);
+        if (!fn) {
+            throw SceneLoadError(where + " \"" + id + "\": no generator named \"" + gen + "\"");
+        }
+        uint64_t seed = 1;
+        if (auto s = entry.find("seed"); s != entry.end()) {
+            if (!s->is_number_unsigned()) {
+                throw SceneLoadError(where + " \"" + id + "\": seed must be a whole number");
+            }
+            seed = s->get<uint64_t>();
+        }
+        const nlohmann::json params = entry.value("params", nlohmann::json::object());
+        try {
+            doc.generated[id] = fn(params, seed);
+        } catch (const std::exception& e) {
+            throw SceneLoadError(where + " \"" + id + "\": " + e.what());
+        }
+        progress(static_cast<float>(i + 1) / static_cast<float>(total));
+    }
+    if (total == 0) {
+        progress(1.0f);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+
+namespace engine {
+
+// A scene or prefab file that cannot be used; the message names the file and what is wrong.
+class SceneLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Something a named, seeded generator made for a scene (terrain, a mesh, a texture, a sound).
+struct GeneratedAsset {
+    std::shared_ptr<void> value;
+    std::type_index type = typeid(void);
+};
+
+struct PrefabDocument {
+    std::filesystem::path file;
+    nlohmann::json root;
+};
+
+// Everything a scene load reads off disk and generates before objects are made.
+struct SceneDocument {
+    std::string name;
+    int buildIndex = -1;
+    std::filesystem::path file;
+    nlohmann::json root;
+    std::map<std::string, PrefabDocument, std::less<>> prefabs;
+    std::map<std::string, GeneratedAsset, std::less<>> generated;
+};
+
+// Parse stage: reads the scene file and every prefab it uses (worker-thread safe).
+SceneDocument parseSceneDocument(const std::string& name, int buildIndex);
+// Parses JSON text; errors carry the file name, line and column.
+nlohmann::json parseJsonText(const std::string& text, const std::string& fileLabel);
+// Loads one prefab file by name, with the prefabs it uses, into `into`.
+void loadPrefabDocuments(std::string_view name,
+                         std::map<std::string, PrefabDocument, std::less<>>& into);
+
+using GeneratorFn = std::function<GeneratedAsset(const nlohmann::json& params, uint64_t seed)>;
+
+// Named, seeded generators of procedural content that scene data refers to.
+class Generators {
+public:
+    static void add(std::string name, GeneratorFn fn);
+    static GeneratorFn find(std::string_view name);
+};
+
+// Generate stage: runs the scene's "generate" list, reporting progress from 0 to 1.
+void runGenerators(SceneDocument& doc, const std::function<void(float)>& progress);
+
+}  // namespace engine

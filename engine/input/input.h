@@ -1,0 +1,107 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+enum class KeyCode {
+    None,
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Tab,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    LeftShift,
+    LeftControl,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    Count
+};
+
+// "Escape", "Space", "Enter", "Up", "W", "7" ... (case-insensitive).
+std::optional<KeyCode> keyFromName(std::string_view name);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position{0.0f};
+    Vector2 deltaPosition{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// Keys, pointer and touches as game code reads them in a frame. Devices and the script player
+// feed events between frames; they take effect at the start of the next frame, so "went down"
+// and "went up" hold for exactly one frame. Positions are pixels from the top-left corner.
+class Input {
+public:
+    static bool getKey(KeyCode key);
+    static bool getKeyDown(KeyCode key);
+    static bool getKeyUp(KeyCode key);
+    static bool getMouseButton(int button);
+    static bool getMouseButtonDown(int button);
+    static bool getMouseButtonUp(int button);
+    static Vector2 mousePosition();
+    static int touchCount();
+    static Touch getTouch(int index);
+
+    static void queueKey(KeyCode key, bool down);
+    static void queueMouseButton(int button, bool down, Vector2 position);
+    static void queueMouseMove(Vector2 position);
+    static void queueTouch(int fingerId, TouchPhase phase, Vector2 position);
+
+    // Applies queued events at the start of a frame.
+    static void beginFrame();
+    static void reset();
+};
+
+// Puts Input::beginFrame into the engine's frame.
+class InputSystem : public FrameSystem {
+public:
+    void beginFrame() override { Input::beginFrame(); }
+};
+
+}  // namespace engine

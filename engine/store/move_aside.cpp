@@ -1,0 +1,70 @@
+#include "engine/store/move_aside.h"
+
+#include <array>
+#include <system_error>
+
+namespace engine::store_detail {
+namespace {
+
+// A left-behind rollback journal would be played back into the fresh store as if it were its
+// own, so it travels with the file just like the write-ahead log and its index.
+constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
+
+std::filesystem::path withSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path p = file;
+    p += suffix;
+    return p;
+}
+
+bool occupied(const std::filesystem::path& p) {
+    std::error_code ec;
+    // symlink_status so that even a dangling link counts as taken and is never replaced; a path
+    // that cannot be examined counts as taken too.
+    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+}
+
+bool freeForAll(const std::filesystem::path& candidate) {
+    if (occupied(candidate)) {
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        if (occupied(withSuffix(candidate, suffix))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+MovedAside moveAside(const std::filesystem::path& file) {
+    MovedAside result;
+    std::filesystem::path target;
+    for (int n = 1;; ++n) {
+        target = withSuffix(file, (".corrupt-" + std::to_string(n)).c_str());
+        if (freeForAll(target)) {
+            break;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+        result.error =
+            "cannot rename " + file.string() + " to " + target.string() + ": " + ec.message();
+        return result;
+    }
+    result.to = target;
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::filesystem::path companion = withSuffix(file, suffix);
+        if (!occupied(companion)) {
+            continue;
+        }
+        std::filesystem::rename(companion, withSuffix(target, suffix), ec);
+        if (ec && result.error.empty()) {
+            result.error = "cannot rename " + companion.string() + ": " + ec.message();
+        }
+    }
+    return result;
+}
+
+}  // namespace engine::store_detail

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace engine::store_detail {
+
+struct MovedAside {
+    std::filesystem::path to;  // where the main file went; empty when it did not move
+    std::string error;         // empty when the file and every companion moved
+};
+
+// Renames `file` and its SQLite companions to the first free "<file>.corrupt-N" so that a bad save
+// stays on disk for inspection and the path is clear for a fresh store.
+MovedAside moveAside(const std::filesystem::path& file);
+
+}  // namespace engine::store_detail

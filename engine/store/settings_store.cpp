@@ -1,0 +1,281 @@
+#include "engine/store/settings_store.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/store/move_aside.h"
+#include "engine/store/sqlite_database.h"
+
+namespace engine {
+
+using store_detail::SettingValue;
+using store_detail::SqliteDatabase;
+
+namespace {
+
+// Lets lookups take a string_view without building a std::string per read.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const noexcept {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+
+struct Entry {
+    SettingValue value;
+    bool pending = false;
+};
+
+using Values = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+bool sameValue(int stored, int value) {
+    return stored == value;
+}
+// Bitwise, so that writing -0.0 over 0.0 is stored as written.
+bool sameValue(float stored, float value) {
+    return std::bit_cast<uint32_t>(stored) == std::bit_cast<uint32_t>(value);
+}
+bool sameValue(const std::string& stored, std::string_view value) {
+    return stored == value;
+}
+
+SettingsStore* currentStore = nullptr;
+
+SettingsStore& privateStore() {
+    static const std::unique_ptr<SettingsStore> store = SettingsStore::inMemory();
+    return *store;
+}
+
+}  // namespace
+
+struct SettingsStore::Impl {
+    Values values;
+    // Points into `values`, whose nodes never move and are never erased.
+    std::vector<Values::value_type*> pending;
+    std::unique_ptr<SqliteDatabase> database;
+    std::filesystem::path file;
+    std::filesystem::path movedAsideTo;
+
+    const SettingValue* find(std::string_view key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second.value;
+    }
+
+    template <typename T, typename V>
+    void write(std::string_view key, const V& value) {
+        auto it = values.find(key);
+        if (it == values.end()) {
+            it = values.emplace(std::string(key), Entry{SettingValue(std::in_place_type<T>, value)})
+                     .first;
+        } else if (T* stored = std::get_if<T>(&it->second.value)) {
+            if (sameValue(*stored, value)) {
+                return;
+            }
+            *stored = value;
+        } else {
+            it->second.value.template emplace<T>(value);
+        }
+        if (!it->second.pending) {
+            it->second.pending = true;
+            pending.push_back(&*it);
+        }
+    }
+};
+
+SettingsStore::SettingsStore() : impl_(std::make_unique<Impl>()) {}
+
+SettingsStore::~SettingsStore() {
+    if (impl_->database != nullptr && !impl_->pending.empty()) {
+        commit();
+    }
+    if (currentStore == this) {
+        currentStore = nullptr;
+    }
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::inMemory() {
+    return std::unique_ptr<SettingsStore>(new SettingsStore());
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& file) {
+    std::unique_ptr<SettingsStore> store = inMemory();
+    const std::string name = "settings store " + file.string();
+    const std::string inMemoryOnly = "; keeping settings in memory only";
+    if (file.empty()) {
+        Log::engineError("settings store: no file given" + inMemoryOnly);
+        return store;
+    }
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            Log::engineError(name + ": cannot create " + file.parent_path().string() + " (" +
+                             ec.message() + ")" + inMemoryOnly);
+            return store;
+        }
+    }
+
+    Values loaded;
+    const SqliteDatabase::RowSink sink = [&loaded](std::string key, SettingValue value) {
+        loaded.insert_or_assign(std::move(key), Entry{std::move(value)});
+    };
+    SqliteDatabase::OpenResult opened = SqliteDatabase::open(file, sink);
+    if (opened.status == SqliteDatabase::Status::NotAStore) {
+        loaded.clear();
+        const store_detail::MovedAside moved = store_detail::moveAside(file);
+        if (moved.to.empty()) {
+            Log::engineError(name + " cannot be opened as a store (" + opened.reason +
+                             ") and cannot be moved aside (" + moved.error + ")" + inMemoryOnly);
+            return store;
+        }
+        store->impl_->movedAsideTo = moved.to;
+        Log::engineError(name + " cannot be opened as a store (" + opened.reason +
+                         "); moved it aside to " + moved.to.string() +
+                         " and started a fresh store");
+        if (!moved.error.empty()) {
+            // A companion left behind would be read as part of the fresh store.
+            Log::engineError(name + ": " + moved.error + inMemoryOnly);
+            return store;
+        }
+        opened = SqliteDatabase::open(file, sink);
+    }
+    if (opened.status != SqliteDatabase::Status::Opened) {
+        Log::engineError(name + ": " + opened.reason + inMemoryOnly);
+        return store;
+    }
+    store->impl_->values = std::move(loaded);
+    store->impl_->database = std::move(opened.database);
+    store->impl_->file = file;
+    return store;
+}
+
+int SettingsStore::getInt(std::string_view key, int defaultValue) const {
+    const int* v = std::get_if<int>(impl_->find(key));
+    return v != nullptr ? *v : defaultValue;
+}
+
+float SettingsStore::getFloat(std::string_view key, float defaultValue) const {
+    const float* v = std::get_if<float>(impl_->find(key));
+    return v != nullptr ? *v : defaultValue;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view defaultValue) const {
+    const std::string* v = std::get_if<std::string>(impl_->find(key));
+    return v != nullptr ? *v : std::string(defaultValue);
+}
+
+bool SettingsStore::hasKey(std::string_view key) const {
+    return impl_->find(key) != nullptr;
+}
+
+void SettingsStore::setInt(std::string_view key, int value) {
+    impl_->write<int>(key, value);
+}
+
+void SettingsStore::setFloat(std::string_view key, float value) {
+    if (std::isnan(value)) {
+        Log::engineWarning("settings store: refused NaN for key '" + std::string(key) + "'");
+        return;
+    }
+    impl_->write<float>(key, value);
+}
+
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+    impl_->write<std::string>(key, value);
+}
+
+bool SettingsStore::commit() {
+    Impl& s = *impl_;
+    if (s.pending.empty()) {
+        return true;
+    }
+    if (s.database != nullptr) {
+        SqliteDatabase& db = *s.database;
+        bool ok = db.beginWrite();
+        for (size_t i = 0; ok && i < s.pending.size(); ++i) {
+            ok = db.writeValue(s.pending[i]->first, s.pending[i]->second.value);
+        }
+        ok = ok && db.finishWrite();
+        if (!ok) {
+            db.abandonWrite();
+            Log::engineError("settings store " + s.file.string() + ": " + db.lastError() + "; " +
+                             std::to_string(s.pending.size()) +
+                             " changes kept for the next commit");
+            return false;
+        }
+    }
+    for (Values::value_type* entry : s.pending) {
+        entry->second.pending = false;
+    }
+    s.pending.clear();
+    return true;
+}
+
+size_t SettingsStore::pendingCount() const {
+    return impl_->pending.size();
+}
+
+const std::filesystem::path& SettingsStore::file() const {
+    return impl_->file;
+}
+
+const std::filesystem::path& SettingsStore::movedAsideTo() const {
+    return impl_->movedAsideTo;
+}
+
+std::filesystem::path defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        return std::filesystem::path(xdg) / "slopester";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local" / "share" / "slopester";
+    }
+    return std::filesystem::path(".") / "slopester-data";
+}
+
+void Settings::use(SettingsStore* store) {
+    currentStore = store;
+}
+
+SettingsStore& Settings::store() {
+    return currentStore != nullptr ? *currentStore : privateStore();
+}
+
+int Settings::getInt(std::string_view key, int defaultValue) {
+    return store().getInt(key, defaultValue);
+}
+
+float Settings::getFloat(std::string_view key, float defaultValue) {
+    return store().getFloat(key, defaultValue);
+}
+
+std::string Settings::getString(std::string_view key, std::string_view defaultValue) {
+    return store().getString(key, defaultValue);
+}
+
+bool Settings::hasKey(std::string_view key) {
+    return store().hasKey(key);
+}
+
+void Settings::setInt(std::string_view key, int value) {
+    store().setInt(key, value);
+}
+
+void Settings::setFloat(std::string_view key, float value) {
+    store().setFloat(key, value);
+}
+
+void Settings::setString(std::string_view key, std::string_view value) {
+    store().setString(key, value);
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Typed key-value save data: every read comes from memory, changed keys reach the database file
+// in one transaction when the engine commits at the end of a frame.
+class SettingsStore {
+public:
+    // Opens or creates the store at `file`. A file that cannot be opened as a store (garbage
+    // bytes, a SQLite database that is not ours, a truncated file) is renamed aside, never
+    // deleted, to a free name next to it ("progress.db.corrupt-1", "-2"...) together with its
+    // -wal/-shm companions, with one engine error naming both paths, and a fresh store is started
+    // at `file`. Missing parent directories are created. When even a fresh store cannot be made
+    // the store logs an error and keeps its values in memory only.
+    static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file);
+    static std::unique_ptr<SettingsStore> inMemory();
+    // Commits what is still pending so that closing never loses the last frame's writes.
+    ~SettingsStore();
+
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // A key that is absent or holds a value of another type reads as the default.
+    int getInt(std::string_view key, int defaultValue = 0) const;
+    float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string getString(std::string_view key, std::string_view defaultValue = "") const;
+    bool hasKey(std::string_view key) const;
+
+    // Writing the value and type already stored costs nothing; any other write is visible to
+    // reads at once and pending until the next commit. A NaN float is refused with a warning
+    // because the database cannot hold it.
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+
+    // Writes every pending key in one transaction; with nothing pending it runs no SQL. On
+    // failure it logs an engine error, returns false and keeps the changes pending for the next
+    // commit.
+    bool commit();
+    size_t pendingCount() const;
+    const std::filesystem::path& file() const;          // empty when the values live in memory only
+    const std::filesystem::path& movedAsideTo() const;  // empty unless a bad file was moved aside
+
+private:
+    struct Impl;
+    SettingsStore();
+    std::unique_ptr<Impl> impl_;
+};
+
+// Where the save data lives: $XDG_DATA_HOME/slopester when XDG_DATA_HOME is set and absolute,
+// else $HOME/.local/share/slopester, else ./slopester-data.
+std::filesystem::path defaultDataDir();
+inline constexpr const char* kStoreFileName = "progress.db";
+
+// The process-wide store that game code reads and writes through.
+class Settings {
+public:
+    // Does not take ownership; a store that is destroyed while in use is let go of by itself.
+    // nullptr goes back to a private in-memory store.
+    static void use(SettingsStore* store);
+    static SettingsStore& store();
+    static int getInt(std::string_view key, int defaultValue = 0);
+    static float getFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string getString(std::string_view key, std::string_view defaultValue = "");
+    static bool hasKey(std::string_view key);
+    static void setInt(std::string_view key, int value);
+    static void setFloat(std::string_view key, float value);
+    static void setString(std::string_view key, std::string_view value);
+};
+
+}  // namespace engine

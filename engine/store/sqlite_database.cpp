@@ -1,0 +1,317 @@
+#include "engine/store/sqlite_database.h"
+
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/core/log.h"
+
+namespace engine::store_detail {
+namespace {
+
+// Written into the database header so that a SQLite file of another program is told apart from
+// ours without guessing from its tables. Spells "Slop".
+constexpr int32_t kApplicationId = 0x536C6F70;
+constexpr int kSchemaVersion = 1;
+// Opening may have to wait for another process finishing a write; a frame's commit never waits,
+// it fails and is retried by the next frame instead.
+constexpr int kOpenBusyTimeoutMs = 1000;
+
+using Status = SqliteDatabase::Status;
+
+Status classify(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Status::NotAStore
+                                                                 : Status::Unavailable;
+}
+
+std::string describe(sqlite3* db, std::string_view what) {
+    return std::string(what) + ": " + sqlite3_errmsg(db);
+}
+
+// Runs a statement made of constants only and hands its first row to `read`; a statement that
+// returns no row leaves the output untouched.
+template <typename Read>
+int queryRow(sqlite3* db, const char* sql, Read&& read) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            read(stmt);
+        }
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+int queryText(sqlite3* db, const char* sql, std::string& out) {
+    out.clear();
+    return queryRow(db, sql, [&](sqlite3_stmt* stmt) {
+        if (const unsigned char* text = sqlite3_column_text(stmt, 0)) {
+            out.assign(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        }
+    });
+}
+
+int queryInt(sqlite3* db, const char* sql, int64_t& out) {
+    out = 0;
+    return queryRow(db, sql, [&](sqlite3_stmt* stmt) { out = sqlite3_column_int64(stmt, 0); });
+}
+
+// Journal settings that make a frame's commit cost tens of microseconds: WAL appends without an
+// fsync and a killed process still keeps every committed transaction.
+void configureJournal(sqlite3* db, const std::filesystem::path& file) {
+    std::string mode;
+    if (queryText(db, "PRAGMA journal_mode=WAL", mode) != SQLITE_OK || mode != "wal") {
+        Log::engineWarning("settings store " + file.string() +
+                           ": write-ahead log unavailable, commits will be slower");
+    }
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
+int initialise(sqlite3* db) {
+    std::string sql = "BEGIN IMMEDIATE;";
+    sql += "PRAGMA application_id=" + std::to_string(kApplicationId) + ";";
+    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+    sql += "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;";
+    sql += "COMMIT;";
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+// A store file is either one we made or a database with nothing in it yet; anything else is
+// reported with the reason it is not a store.
+Status recognise(sqlite3* db, std::string& reason) {
+    int64_t applicationId = 0;
+    int rc = queryInt(db, "PRAGMA application_id", applicationId);
+    if (rc != SQLITE_OK) {
+        reason = describe(db, "cannot read it");
+        return classify(rc);
+    }
+    if (applicationId == 0) {
+        int64_t objects = 0;
+        rc = queryInt(db, "SELECT count(*) FROM sqlite_master", objects);
+        if (rc != SQLITE_OK) {
+            reason = describe(db, "cannot read it");
+            return classify(rc);
+        }
+        if (objects != 0) {
+            reason = "it is a SQLite database of another program";
+            return Status::NotAStore;
+        }
+        rc = initialise(db);
+        if (rc != SQLITE_OK) {
+            reason = describe(db, "cannot initialise it");
+            return classify(rc);
+        }
+        return Status::Opened;
+    }
+    if (applicationId != kApplicationId) {
+        reason = "it is a SQLite database of another program (application id " +
+                 std::to_string(applicationId) + ")";
+        return Status::NotAStore;
+    }
+    int64_t version = 0;
+    rc = queryInt(db, "PRAGMA user_version", version);
+    if (rc != SQLITE_OK) {
+        reason = describe(db, "cannot read it");
+        return classify(rc);
+    }
+    if (version != kSchemaVersion) {
+        reason = "it has unknown layout version " + std::to_string(version);
+        return Status::NotAStore;
+    }
+    // Reading the rows does not visit free pages or the table's inner structure that later writes
+    // depend on; a settings file is small enough to check them all at start-up.
+    std::string check;
+    rc = queryText(db, "PRAGMA quick_check(1)", check);
+    if (rc != SQLITE_OK) {
+        reason = describe(db, "it is damaged");
+        return classify(rc);
+    }
+    if (check != "ok") {
+        reason = "it is damaged: " + check;
+        return Status::NotAStore;
+    }
+    return Status::Opened;
+}
+
+}  // namespace
+
+SqliteDatabase::OpenResult SqliteDatabase::open(const std::filesystem::path& file,
+                                                const RowSink& sink) {
+    OpenResult result;
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(raw));
+    if (rc != SQLITE_OK) {
+        result.reason = raw != nullptr ? describe(raw, "cannot open it") : "out of memory";
+        result.status = classify(rc);
+        return result;
+    }
+    // Until the file is known to be ours, closing it must leave its bytes exactly as they were,
+    // so a foreign write-ahead log is not folded into its database on the way out.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(raw, kOpenBusyTimeoutMs);
+
+    result.status = recognise(raw, result.reason);
+    if (result.status == Status::Opened) {
+        result.status = database->prepare(result.reason);
+    }
+    if (result.status == Status::Opened) {
+        result.status = database->load(file, sink, result.reason);
+    }
+    if (result.status != Status::Opened) {
+        return result;
+    }
+    // Only now, as switching the journal rewrites the header of a file that may not be ours.
+    configureJournal(raw, file);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(raw, 0);
+    result.database = std::move(database);
+    return result;
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    for (sqlite3_stmt* stmt : {begin_, commit_, rollback_, upsert_, selectAll_}) {
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db_);
+}
+
+Status SqliteDatabase::prepare(std::string& reason) {
+    struct Statement {
+        sqlite3_stmt** slot;
+        const char* sql;
+    };
+    // Keys and values only ever travel as bound parameters of these.
+    const Statement statements[] = {
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
+        {&upsert_, "INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)"},
+        {&selectAll_, "SELECT key, value FROM settings"},
+    };
+    for (const Statement& s : statements) {
+        const int rc =
+            sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
+        if (rc != SQLITE_OK) {
+            reason = describe(db_, "unexpected layout");
+            // A missing table or column in a file carrying our id is damage, not a lost disk.
+            return (rc & 0xff) == SQLITE_ERROR ? Status::NotAStore : classify(rc);
+        }
+    }
+    return Status::Opened;
+}
+
+Status SqliteDatabase::load(const std::filesystem::path& file, const RowSink& sink,
+                            std::string& reason) {
+    const auto skip = [&](std::string_view key, std::string_view why) {
+        Log::engineWarning("settings store " + file.string() + ": skipped key '" +
+                           std::string(key) + "': " + std::string(why));
+    };
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
+        if (sqlite3_column_type(selectAll_, 0) != SQLITE_TEXT) {
+            skip("?", "the key is not text");
+            continue;
+        }
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(selectAll_, 0)));
+        switch (sqlite3_column_type(selectAll_, 1)) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 v = sqlite3_column_int64(selectAll_, 1);
+                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+                    skip(key, "integer " + std::to_string(v) + " does not fit 32 bits");
+                    break;
+                }
+                sink(std::move(key), static_cast<int>(v));
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(selectAll_, 1);
+                if (std::isfinite(v) && std::fabs(v) > FLT_MAX) {
+                    skip(key, "number " + std::to_string(v) + " is out of float range");
+                    break;
+                }
+                sink(std::move(key), static_cast<float>(v));
+                break;
+            }
+            case SQLITE_TEXT:
+                sink(std::move(key),
+                     std::string(reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 1)),
+                                 static_cast<size_t>(sqlite3_column_bytes(selectAll_, 1))));
+                break;
+            case SQLITE_BLOB:
+                skip(key, "the value is a BLOB");
+                break;
+            default:
+                skip(key, "the value is NULL");
+                break;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        reason = describe(db_, "cannot read its rows");
+    }
+    sqlite3_reset(selectAll_);
+    return rc == SQLITE_DONE ? Status::Opened : classify(rc);
+}
+
+bool SqliteDatabase::beginWrite() {
+    const int rc = sqlite3_step(begin_);
+    const bool ok = rc == SQLITE_DONE || fail("cannot start a transaction");
+    sqlite3_reset(begin_);
+    return ok;
+}
+
+bool SqliteDatabase::writeValue(std::string_view key, const SettingValue& value) {
+    // The bound texts outlive the step, so SQLite need not copy them.
+    sqlite3_bind_text64(upsert_, 1, key.data() != nullptr ? key.data() : "", key.size(),
+                        SQLITE_STATIC, SQLITE_UTF8);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(upsert_, 2, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(upsert_, 2, static_cast<double>(*f));
+    } else {
+        const std::string& s = std::get<std::string>(value);
+        sqlite3_bind_text64(upsert_, 2, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    const int rc = sqlite3_step(upsert_);
+    const bool ok = rc == SQLITE_DONE || fail("cannot write key '" + std::string(key) + "'");
+    sqlite3_reset(upsert_);
+    return ok;
+}
+
+bool SqliteDatabase::finishWrite() {
+    const int rc = sqlite3_step(commit_);
+    const bool ok = rc == SQLITE_DONE || fail("cannot commit");
+    sqlite3_reset(commit_);
+    return ok;
+}
+
+void SqliteDatabase::abandonWrite() {
+    if (sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_step(rollback_);
+        sqlite3_reset(rollback_);
+    }
+}
+
+bool SqliteDatabase::fail(std::string_view what) {
+    lastError_ = describe(db_, what);
+    return false;
+}
+
+}  // namespace engine::store_detail
