@@ -1,0 +1,208 @@
+// Scenario tests: the real executable, headless, on scripts and command lines.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "run_game.h"
+
+namespace {
+
+using namespace testing_support;
+
+struct LogLine {
+    long frame;
+    std::string level;
+    std::string text;
+};
+
+std::vector<LogLine> readLog(const std::filesystem::path& p) {
+    std::vector<LogLine> out;
+    std::istringstream in(readFile(p));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t a = line.find('\t');
+        const size_t b = line.find('\t', a + 1);
+        out.push_back({std::stol(line.substr(0, a)), line.substr(a + 1, b - a - 1),
+                       line.substr(b + 1)});
+    }
+    return out;
+}
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    GameRun play(const std::string& script, std::vector<std::string> extra = {}) {
+        writeFile(dir / "script.txt", script);
+        std::vector<std::string> args = {"--headless", "--render", "null", "--data-dir",
+                                         (dir / "data").string(), "--script",
+                                         (dir / "script.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runGame(args, dir);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(Scenario, BootsThroughSplashToTheMenu) {
+    auto run = runGame({"--headless", "--frames", "400", "--data-dir", (dir / "data").string(),
+                        "--log", (dir / "log.txt").string()},
+                       dir);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> texts;
+    long bootFrame = -1;
+    long splashFrame = -1;
+    for (const auto& l : readLog(dir / "log.txt")) {
+        texts.push_back(l.text);
+        if (l.text == "[engine] scene loaded: Boot") {
+            bootFrame = l.frame;
+        }
+        if (l.text == "[engine] scene loaded: Splash") {
+            splashFrame = l.frame;
+        }
+    }
+    const std::vector<std::string> expected = {
+        "[engine] scene loaded: Boot", "[engine] scene loaded: Splash", "Load",
+        "[engine] scene loaded: MainMenu"};
+    EXPECT_EQ(texts, expected);
+    // Three seconds of game time at 60 frames a second.
+    EXPECT_NEAR(splashFrame - bootFrame, 180, 2);
+}
+
+TEST_F(Scenario, ScriptOutcomesGiveTheirExitStatus) {
+    struct Case {
+        const char* script;
+        int exitCode;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"expect scene Boot\nwait 3.2\nexpect scene Splash\n", 0, ""},
+        {"wait 1\nexpect scene Splash\n", 1, "expected scene \"Splash\", found scene \"Boot\""},
+        {"expect int TotalEarning 400\n", 1, "expected 400, found no value"},
+        {"frames 1\nwait later\n", 2, "line 2:"},
+        {"expect active NoSuchThing true\n", 2, "line 1: no object named \"NoSuchThing\""},
+        {"call NoSuchType.Go\n", 2, "line 1: no live NoSuchType"},
+        {"call Loading.Missing\n", 2, "Loading has no operation Missing"},
+        {"expect field Loading.nothing 1\n", 2, "line 1: Loading has no field nothing"},
+        {"click op:MainMenu.Play\n", 2, "line 1:"},
+        {"screenshot a.png\n", 2, "line 1: screenshots need the gl renderer"},
+        {"quit\nexpect scene Nowhere\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        auto run = play(c.script);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.script << run.output;
+        EXPECT_NE(run.output.find(c.mentions), std::string::npos) << c.script << run.output;
+    }
+}
+
+TEST_F(Scenario, ObjectsAndFieldsAreReachableByEveryNamingForm) {
+    auto run = play(
+        "wait 3.2\n"
+        "expect scene Splash\n"
+        "expect active /Canvas/LoadingBar true\n"
+        "expect active LoadingBar true\n"
+        "expect active field:Splash.slide true\n"
+        "expect field Splash.speed 0.5\n"
+        "expect field Splash.slide \"/Canvas/LoadingBar\"\n"
+        "expect text Title Slopester\n"
+        "call Splash.setEnabled(false)\n");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("line 9: Splash has no operation setEnabled"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(Scenario, StoreWritesSurviveARestart) {
+    ASSERT_EQ(play("set int TotalEarning 1001\nset string 1 \"1 0\"\nframes 1\n").exitCode, 0);
+    auto run = play("expect int TotalEarning 1001\nexpect string 1 \"1 0\"\nexpect absent Level\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+bool storeHolds(const std::filesystem::path& db, const char* key) {
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(conn);
+        return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(conn, "SELECT 1 FROM settings WHERE key = ?1", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+        found = sqlite3_step(stmt) == SQLITE_ROW;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(conn);
+    return found;
+}
+
+TEST_F(Scenario, AValueCommittedBeforeSigkillIsKept) {
+    writeFile(dir / "script.txt", "set int Survivor 77\nwait 100000\n");
+    pid_t pid = startGame({"--headless", "--render", "null", "--data-dir",
+                           (dir / "data").string(), "--script", (dir / "script.txt").string()},
+                          dir / "output.txt");
+    const auto db = dir / "data" / "progress.db";
+    bool committed = false;
+    for (int i = 0; i < 400 && !committed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        committed = std::filesystem::exists(db) && storeHolds(db, "Survivor");
+    }
+    kill(pid, SIGKILL);
+    waitForExit(pid);
+    ASSERT_TRUE(committed) << readFile(dir / "output.txt");
+    auto run = play("expect int Survivor 77\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST_F(Scenario, GarbageAtTheStorePathIsMovedAsideAndTheGameStartsFresh) {
+    std::filesystem::create_directories(dir / "data");
+    const std::string garbage = "this is not a database, it is a shopping list\n";
+    writeFile(dir / "data" / "progress.db", garbage);
+    auto run = play("expect absent TotalEarning\nset int TotalEarning 5\nframes 1\n");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(readFile(dir / "data" / "progress.db.corrupt-1"), garbage);
+    EXPECT_NE(run.output.find("progress.db.corrupt-1"), std::string::npos) << run.output;
+    EXPECT_EQ(play("expect int TotalEarning 5\n").exitCode, 0);
+}
+
+TEST_F(Scenario, TheSameScriptGivesTheSameRun) {
+    const std::string script = "wait 4.7\nexpect scene MainMenu\nframes 7\n";
+    std::string logs[2];
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::remove_all(dir / "data");
+        const auto log = dir / ("log" + std::to_string(i) + ".txt");
+        ASSERT_EQ(play(script, {"--log", log.string()}).exitCode, 0);
+        logs[i] = readFile(log);
+    }
+    EXPECT_FALSE(logs[0].empty());
+    EXPECT_EQ(logs[0], logs[1]);
+}
+
+TEST_F(Scenario, CommandLineErrorsAndHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: slopester"},
+        {{"--version"}, 0, "slopester 0.1.0"},
+        {{"--frames"}, 2, "--frames needs a value"},
+        {{"--what"}, 2, "usage: slopester"},
+        {{"--headless", "--script", "/nonexistent/script.txt"}, 2, "cannot open"},
+        {{"--headless", "--frames", "3", "--scene", "Nowhere"}, 2, "not in the build's scene list"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data-dir", (dir / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto run = runGame(args, dir);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << run.output;
+        EXPECT_NE(run.output.find(c.mentions), std::string::npos) << c.args[0] << run.output;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/application.h"
+#include "engine/core/assets.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/time.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/ui_types.h"
+#include "game/game_types.h"
+
+// The real engine on the game's own assets, with a store in memory.
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Time::reset();
+        engine::Application::reset();
+        engine::Log::setStderrEnabled(false);
+        engine::Log::clearCapture();
+        engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
+        engine::registerUiTypes();
+        game::registerGameTypes();
+        store = engine::SettingsStore::inMemory();
+        engine::Settings::use(store.get());
+        eng = std::make_unique<engine::Engine>();
+        ASSERT_TRUE(engine::SceneManager::loadBuildList());
+    }
+    void TearDown() override {
+        eng.reset();
+        engine::Settings::use(nullptr);
+    }
+
+    void frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) {
+            eng->frame(dt);
+        }
+    }
+    // Runs frames until the active scene is `name`; false after `limit` frames.
+    bool runUntilScene(const std::string& name, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (engine::SceneManager::activeScene().name() == name) {
+                return true;
+            }
+            eng->frame(1.0 / 60.0);
+        }
+        return engine::SceneManager::activeScene().name() == name;
+    }
+
+    std::unique_ptr<engine::SettingsStore> store;
+    std::unique_ptr<engine::Engine> eng;
+};
