@@ -109,37 +109,40 @@ Touch Input::getTouch(int i) {
     return i >= 0 && static_cast<size_t>(i) < t.size() ? t[static_cast<size_t>(i)] : Touch{};
 }
 
-void Input::queueKey(KeyCode key, bool down) {
+namespace {
+void enqueue(const Event& e) {
     std::lock_guard lock(state().mutex);
+    state().queue.push_back(e);
+}
+}  // namespace
+
+void Input::queueKey(KeyCode key, bool down) {
     Event e{Event::Kind::Key};
     e.key = key;
     e.down = down;
-    state().queue.push_back(e);
+    enqueue(e);
 }
 
 void Input::queueMouseButton(int button, bool down, Vector2 position) {
-    std::lock_guard lock(state().mutex);
     Event e{Event::Kind::MouseButton};
     e.button = button;
     e.down = down;
     e.position = position;
-    state().queue.push_back(e);
+    enqueue(e);
 }
 
 void Input::queueMouseMove(Vector2 position) {
-    std::lock_guard lock(state().mutex);
     Event e{Event::Kind::MouseMove};
     e.position = position;
-    state().queue.push_back(e);
+    enqueue(e);
 }
 
 void Input::queueTouch(int fingerId, TouchPhase phase, Vector2 position) {
-    std::lock_guard lock(state().mutex);
     Event e{Event::Kind::Touch};
     e.fingerId = fingerId;
     e.phase = phase;
     e.position = position;
-    state().queue.push_back(e);
+    enqueue(e);
 }
 
 void Input::beginFrame() {
