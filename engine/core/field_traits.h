@@ -26,13 +26,15 @@ GameObject* resolveObjectPath(const nlohmann::json& v, const FieldContext& ctx);
 template <>
 struct FieldTraits<int> {
     static void read(const nlohmann::json& v, int& out, const FieldContext&) {
-        if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN &&
-            v.get<int64_t>() <= INT32_MAX) {
+        // Unsigned first: reading a huge unsigned number as int64 would wrap it.
+        if (v.is_number_unsigned()) {
+            if (v.get<uint64_t>() <= INT32_MAX) {
+                out = static_cast<int>(v.get<uint64_t>());
+                return;
+            }
+        } else if (v.is_number_integer() && v.get<int64_t>() >= INT32_MIN &&
+                   v.get<int64_t>() <= INT32_MAX) {
             out = static_cast<int>(v.get<int64_t>());
-            return;
-        }
-        if (v.is_number_unsigned() && v.get<uint64_t>() <= INT32_MAX) {
-            out = static_cast<int>(v.get<uint64_t>());
             return;
         }
         detail::fieldTypeError("a 32-bit integer", v);

@@ -21,7 +21,7 @@ Object::~Object() {
 }
 
 void destroy(Object* obj) {
-    if (obj == nullptr || obj->destroyRequested_) {
+    if (obj == nullptr || obj->refusesDestroy() || obj->destroyRequested_) {
         return;
     }
     obj->destroyRequested_ = true;
@@ -29,7 +29,7 @@ void destroy(Object* obj) {
 }
 
 void destroyImmediate(Object* obj) {
-    if (obj == nullptr) {
+    if (obj == nullptr || obj->refusesDestroy()) {
         return;
     }
     obj->destroyRequested_ = true;

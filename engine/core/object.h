@@ -31,6 +31,8 @@ public:
 protected:
     friend void destroy(Object* obj);
     friend void destroyImmediate(Object* obj);
+    // True (after reporting why) for objects that cannot be destroyed on their own.
+    virtual bool refusesDestroy() const { return false; }
     // Runs the destroy hooks and frees the object.
     virtual void destroyNow() = 0;
 

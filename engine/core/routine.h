@@ -20,6 +20,11 @@ struct RoutineWait {
     std::shared_ptr<AsyncOperation> operation;
 };
 
+template <class T>
+struct IsOperationHandle : std::false_type {};
+template <class Op>
+struct IsOperationHandle<std::shared_ptr<Op>> : std::is_base_of<AsyncOperation, Op> {};
+
 // A C++20 coroutine owned by a component: `Routine Fade() { co_await waitSeconds(1); }`.
 class Routine {
 public:
@@ -37,7 +42,8 @@ public:
         requires std::is_base_of_v<AsyncOperation, Op>
         auto await_transform(const std::shared_ptr<Op>& op);
         template <class Awaitable>
-        Awaitable&& await_transform(Awaitable&& a) {
+        requires(!IsOperationHandle<std::remove_cvref_t<Awaitable>>::value) Awaitable &&
+            await_transform(Awaitable&& a) {
             return std::forward<Awaitable>(a);
         }
         std::exception_ptr error;

@@ -260,8 +260,17 @@ private:
             if (!f->is_object()) {
                 throw SceneLoadError(where + ": \"fields\" is an object");
             }
+            // In the order the type lists its fields, so a value that depends on others
+            // (a slider's value on its range) is set after them.
+            for (const std::string& name : fieldNames(*comp)) {
+                if (auto v = f->find(name); v != f->end()) {
+                    pending_.push_back({comp, name, &*v, &ctx, where});
+                }
+            }
             for (const auto& [key, value] : f->items()) {
-                pending_.push_back({comp, key, &value, &ctx, where});
+                if (!hasField(*comp, key)) {
+                    pending_.push_back({comp, key, &value, &ctx, where});
+                }
             }
         }
     }
@@ -293,13 +302,13 @@ private:
         const std::string path = parentPath + "/" + root->name();
         applyCommon(node, *root, file, path);
         if (auto o = node.find("overrides"); o != node.end()) {
-            applyOverrides(*o, *root, file, path);
+            applyOverrides(*o, *root, file, path, local);
         }
         return root;
     }
 
     void applyOverrides(const json& overrides, GameObject& root, const std::string& file,
-                        const std::string& path) {
+                        const std::string& path, const BuildContext& instance) {
         if (!overrides.is_object()) {
             throw SceneLoadError(file + ": object \"" + path +
                                  "\", field \"overrides\": expected an object");
@@ -339,7 +348,7 @@ private:
                                          ": overrides are an object of fields");
                 }
                 for (const auto& [field, v] : value.items()) {
-                    pending_.push_back({comp, field, &v, &sceneContext(),
+                    pending_.push_back({comp, field, &v, &instance,
                                         file + ": object \"" + where + "\", component " + key});
                 }
             }

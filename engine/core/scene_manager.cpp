@@ -104,7 +104,6 @@ std::shared_ptr<SceneLoad> SceneManager::loadSceneAsync(std::string_view name) {
         } catch (const std::exception& e) {
             raw->error_ = e.what();
         }
-        raw->progress_.store(kParseShare);
     });
     state().loads.push_back(op);
     return op;
@@ -182,6 +181,10 @@ void SceneManager::poll() {
             continue;
         }
         if (!wait && op->work_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (op->stage_ == SceneLoad::Stage::Generate) {
+                op->progress_.store(kParseShare +
+                                    (kReadyProgress - kParseShare) * op->workerProgress_.load());
+            }
             continue;
         }
         op->work_.get();
@@ -192,12 +195,11 @@ void SceneManager::poll() {
         }
         if (op->stage_ == SceneLoad::Stage::Parse) {
             op->stage_ = SceneLoad::Stage::Generate;
+            op->progress_.store(kParseShare);
             SceneLoad* raw = op.get();
             op->work_ = std::async(std::launch::async, [raw] {
                 try {
-                    runGenerators(*raw->doc_, [raw](float f) {
-                        raw->progress_.store(kParseShare + (kReadyProgress - kParseShare) * f);
-                    });
+                    runGenerators(*raw->doc_, [raw](float f) { raw->workerProgress_.store(f); });
                 } catch (const std::exception& e) {
                     raw->error_ = e.what();
                 }

@@ -30,7 +30,10 @@ private:
     std::string name_;
     int buildIndex_ = -1;
     Stage stage_ = Stage::Parse;
+    // Published by the main thread only, so every run shows the same values frame by frame.
     std::atomic<float> progress_{0.0f};
+    // The generators' own progress, read into progress_ by real-time polls.
+    std::atomic<float> workerProgress_{0.0f};
     std::future<void> work_;
     std::unique_ptr<SceneDocument> doc_;
     std::string error_;

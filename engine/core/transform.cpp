@@ -136,6 +136,12 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     }
 }
 
+bool Transform::refusesDestroy() const {
+    Log::engineError("a Transform cannot be destroyed on its own; destroy \"" +
+                     gameObject().name() + "\" instead");
+    return true;
+}
+
 void Transform::changed() {
     std::vector<Transform*> stack{this};
     while (!stack.empty()) {

@@ -60,6 +60,9 @@ public:
     bool hasChanged() const { return hasChanged_; }
     void setHasChanged(bool v) { hasChanged_ = v; }
 
+protected:
+    bool refusesDestroy() const override;
+
 private:
     friend class GameObject;
     friend class World;

@@ -350,11 +350,6 @@ void World::destroyGameObjectNow(GameObject& go) {
 }
 
 void World::destroyComponentNow(Component& c) {
-    if (dynamic_cast<Transform*>(&c) != nullptr) {
-        Log::engineError("a Transform cannot be destroyed on its own; destroy \"" +
-                         c.gameObject().name() + "\" instead");
-        return;
-    }
     Ref<Component> self(&c);
     if (auto* s = dynamic_cast<Script*>(&c); s != nullptr && isLive(c.gameObject())) {
         if (c.gameObject().activeInHierarchy()) {
@@ -433,6 +428,8 @@ void World::mergeAddedScripts() {
     if (added_.empty()) {
         return;
     }
+    // The binary search below needs every entry's order; freed scripts have none.
+    std::erase_if(scripts_, [](const Ref<Script>& r) { return !r; });
     for (auto& ref : added_) {
         Script* s = ref.get();
         if (s == nullptr) {
@@ -440,10 +437,7 @@ void World::mergeAddedScripts() {
         }
         const int order = orderOf(*s);
         auto pos = std::upper_bound(scripts_.begin(), scripts_.end(), order,
-                                    [](int o, const Ref<Script>& r) {
-                                        const Script* t = r.get();
-                                        return t != nullptr && o < orderOf(*t);
-                                    });
+                                    [](int o, const Ref<Script>& r) { return o < orderOf(*r); });
         scripts_.insert(pos, ref);
     }
     added_.clear();

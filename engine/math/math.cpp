@@ -38,11 +38,12 @@ Vector3 eulerFromQuat(const Quaternion& q) {
     const Matrix3x3 m = glm::mat3_cast(glm::normalize(q));
     // R = Ry * Rx * Rz; element (row, column) is m[column][row].
     const float r12 = m[2][1];
-    const float sx = std::clamp(-r12, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    // atan2 over cos(x) keeps precision near straight up or down, where asin loses it.
+    const float cx = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+    float x = std::atan2(-r12, cx);
     float y = 0.0f;
     float z = 0.0f;
-    if (std::abs(sx) < 0.9999f) {
+    if (cx > 1e-6f) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {
