@@ -1,0 +1,260 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "engine/core/log.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+namespace {
+
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+size_t byteCount(int width, int height) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
+
+// A shared texture lives for the whole process: destroying it at exit could reach a device that
+// is already gone, so it is held by a pointer that is never freed.
+std::shared_ptr<Texture2D> makeSolid(const Color& c, const char* name) {
+    auto t = std::make_shared<Texture2D>(1, 1);
+    t->name = name;
+    t->setPixel(0, 0, c);
+    t->apply();
+    return t;
+}
+
+}  // namespace
+
+// ---- Texture2D ----
+
+Texture2D::Texture2D(int width, int height, bool mipmaps) : mipmaps_(mipmaps) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    pixels_.assign(byteCount(width_, height_), 0);
+}
+
+Texture2D::~Texture2D() {
+    if (gpu_ != 0) {
+        if (RenderDevice* device = RenderDevice::current()) {
+            device->destroyTexture(gpu_);
+        }
+    }
+}
+
+void Texture2D::setPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.size() < byteCount(width_, height_)) {
+        return;
+    }
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                           static_cast<size_t>(x)) * 4];
+    p[0] = toByte(c.r);
+    p[1] = toByte(c.g);
+    p[2] = toByte(c.b);
+    p[3] = toByte(c.a);
+}
+
+Color Texture2D::getPixel(int x, int y) const {
+    if (width_ == 0 || height_ == 0 || pixels_.size() < byteCount(width_, height_)) {
+        return {};
+    }
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                                 static_cast<size_t>(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+GpuHandle Texture2D::gpuHandle() {
+    RenderDevice* device = RenderDevice::current();
+    if (device == nullptr) {
+        return 0;
+    }
+    if (gpu_ != 0 && uploadedVersion_ == version_) {
+        return gpu_;
+    }
+    TextureDesc desc;
+    desc.width = width_;
+    desc.height = height_;
+    desc.format = TextureFormat::ARGB32;
+    desc.filter = filterMode;
+    desc.wrap = wrapMode;
+    desc.mipmaps = mipmaps_;
+    const void* data = pixels_.data();
+    if (pixels_.size() != byteCount(width_, height_)) {
+        Log::engineError("texture \"" + name + "\": " + std::to_string(pixels_.size()) +
+                         " bytes of pixels for " + std::to_string(width_) + "x" +
+                         std::to_string(height_) + "; uploaded uninitialised");
+        data = nullptr;
+    }
+    if (gpu_ == 0) {
+        gpu_ = device->createTexture(desc, data);
+    } else {
+        device->updateTexture(gpu_, desc, data);
+    }
+    uploadedVersion_ = version_;
+    return gpu_;
+}
+
+std::shared_ptr<Texture2D> Texture2D::solid(const Color& c) {
+    // One texture per RGBA8 colour, shared like the named ones.
+    static auto* cache = new std::map<uint32_t, std::shared_ptr<Texture2D>>();
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    const uint32_t key = (uint32_t{toByte(c.r)} << 24) | (uint32_t{toByte(c.g)} << 16) |
+                         (uint32_t{toByte(c.b)} << 8) | uint32_t{toByte(c.a)};
+    auto& slot = (*cache)[key];
+    if (!slot) {
+        slot = makeSolid(c, "solid");
+    }
+    return slot;
+}
+
+std::shared_ptr<Texture2D> Texture2D::white() {
+    static auto* t = new std::shared_ptr<Texture2D>(makeSolid({1, 1, 1, 1}, "white"));
+    return *t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::black() {
+    static auto* t = new std::shared_ptr<Texture2D>(makeSolid({0, 0, 0, 1}, "black"));
+    return *t;
+}
+
+std::shared_ptr<Texture2D> Texture2D::flatNormal() {
+    // A tangent-space normal of (0, 0, 1) encoded as 0.5 + 0.5 n.
+    static auto* t = new std::shared_ptr<Texture2D>(makeSolid({0.5f, 0.5f, 1, 1}, "bump"));
+    return *t;
+}
+
+// ---- Cubemap ----
+
+Cubemap::Cubemap(int size) {
+    width_ = std::max(size, 0);
+    height_ = width_;
+    for (auto& f : faces_) {
+        f.assign(byteCount(width_, width_), 0);
+    }
+}
+
+Cubemap::~Cubemap() {
+    if (gpu_ != 0) {
+        if (RenderDevice* device = RenderDevice::current()) {
+            device->destroyTexture(gpu_);
+        }
+    }
+}
+
+GpuHandle Cubemap::gpuHandle() {
+    RenderDevice* device = RenderDevice::current();
+    if (device == nullptr) {
+        return 0;
+    }
+    if (gpu_ != 0 && uploadedVersion_ == version_) {
+        return gpu_;
+    }
+    TextureDesc desc;
+    desc.width = width_;
+    desc.height = width_;
+    desc.format = TextureFormat::ARGB32;
+    desc.filter = filterMode;
+    desc.wrap = wrapMode;
+    desc.cube = true;
+    const size_t faceBytes = byteCount(width_, width_);
+    std::vector<uint8_t> all;
+    all.reserve(faceBytes * 6);
+    bool ok = true;
+    for (int i = 0; i < 6; ++i) {
+        const auto& f = faces_[i];
+        if (f.size() != faceBytes) {
+            ok = false;
+        }
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    if (!ok) {
+        Log::engineError("cubemap \"" + name + "\": a face is not " + std::to_string(width_) +
+                         "x" + std::to_string(width_) + " RGBA8; uploaded uninitialised");
+    }
+    const void* data = ok ? all.data() : nullptr;
+    if (gpu_ == 0) {
+        gpu_ = device->createTexture(desc, data);
+    } else {
+        device->updateTexture(gpu_, desc, data);
+    }
+    uploadedVersion_ = version_;
+    return gpu_;
+}
+
+// ---- RenderTexture ----
+
+RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat format)
+    : depthBits_(depthBits <= 0 ? 0 : (depthBits <= 16 ? 16 : 24)), format_(format) {
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    // Render targets sample clamped unless told otherwise.
+    wrapMode = WrapMode::Clamp;
+}
+
+RenderTexture::~RenderTexture() {
+    release();
+}
+
+bool RenderTexture::create() {
+    if (gpu_ != 0) {
+        return true;
+    }
+    if (width_ <= 0 || height_ <= 0) {
+        Log::engineError("render texture \"" + name + "\": cannot create " +
+                         std::to_string(width_) + "x" + std::to_string(height_));
+        return false;
+    }
+    RenderDevice* device = RenderDevice::current();
+    if (device == nullptr) {
+        // No device: a description with its size, created for every reader that asks.
+        createdOnNull_ = true;
+        return true;
+    }
+    RenderTargetDesc desc;
+    desc.width = width_;
+    desc.height = cube ? width_ : height_;
+    desc.depthBits = depthBits_;
+    desc.format = format_;
+    desc.filter = filterMode;
+    desc.wrap = wrapMode;
+    desc.cube = cube;
+    gpu_ = device->createRenderTarget(desc);
+    if (gpu_ == 0) {
+        if (device->type() == GraphicsDeviceType::Null) {
+            createdOnNull_ = true;
+            return true;
+        }
+        Log::engineError("render texture \"" + name + "\": the device could not create " +
+                         std::to_string(width_) + "x" + std::to_string(height_));
+        return false;
+    }
+    createdOnNull_ = false;
+    return true;
+}
+
+void RenderTexture::release() {
+    if (gpu_ != 0) {
+        if (RenderDevice* device = RenderDevice::current()) {
+            device->destroyRenderTarget(gpu_);
+        }
+        gpu_ = 0;
+    }
+    createdOnNull_ = false;
+}
+
+GpuHandle RenderTexture::gpuHandle() {
+    if (gpu_ == 0 && (RenderDevice::current() != nullptr || !createdOnNull_)) {
+        create();
+    }
+    return gpu_;
+}
+
+}  // namespace engine
