@@ -1,5 +1,6 @@
 #include "app/game_main.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -7,17 +8,28 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/render_backend.h"
 #include "app/script_player.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/audio_types.h"
+#include "engine/audio/sdl_audio_output.h"
 #include "engine/core/application.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
+#include "engine/core/layer_mask.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/render/asset_fields.h"
+#include "engine/render/procedural_textures.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/render/render_types_registry.h"
+#include "engine/render/terrain_generators.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
+#include "platform/link_opener.h"
 
 #ifndef SLOPESTER_ASSET_DIR
 #define SLOPESTER_ASSET_DIR "assets"
@@ -63,8 +75,24 @@ std::optional<Script> loadScript(const std::string& file) {
 }
 
 void registerTypes() {
+    engine::registerRenderAssetKinds();
+    engine::registerProceduralTextureGenerators();
+    engine::registerRenderTypes();
+    engine::registerTerrainGenerators();
+    engine::registerAudioTypes();
     engine::registerUiTypes();
     game::registerGameTypes();
+}
+
+// Seconds since the last call, for real-time play; the first frame and long stalls count as one
+// 60th of a second so a hitch never turns into a leap.
+double realFrameSeconds() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last = Clock::now();
+    const Clock::time_point now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    return dt > 0.0 && dt < 0.25 ? dt : 1.0 / 60.0;
 }
 
 }  // namespace
@@ -101,16 +129,24 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         return kUsageError;
     }
 
-    // Every run is headless until the window back end exists.
-    if (!cl.headless && displayReachable()) {
-        engine::Log::engineWarning("no window back end in this build; running headless");
-    }
-    const double dt = cl.fixedDt.value_or(kHeadlessFrameSeconds);
-    engine::Application::setPlatform(engine::RuntimePlatform::Headless);
-    engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
-    engine::SceneManager::setDeterministic(true);
-
     engine::Assets::setRoot(engine::Assets::locate(executablePath, SLOPESTER_ASSET_DIR));
+    engine::LayerMask::load();
+    engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
+    std::string backendError;
+    auto backend = RenderBackend::create(!cl.headless && displayReachable(), cl.render,
+                                         engine::Screen::width(), engine::Screen::height(),
+                                         &backendError);
+    if (!backend) {
+        std::cerr << "slopester: " << backendError << '\n';
+        return kUsageError;
+    }
+    const bool windowed = backend->kind() == RenderBackend::Kind::Window;
+    // Headless runs advance a fixed step so the same inputs give the same run; a window plays in
+    // real time unless a step is asked for.
+    const bool fixedStep = !windowed || cl.fixedDt.has_value();
+    engine::Application::setPlatform(windowed ? engine::RuntimePlatform::LinuxPlayer
+                                              : engine::RuntimePlatform::Headless);
+    engine::SceneManager::setDeterministic(fixedStep);
     const std::filesystem::path dataDir =
         cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
     auto store = engine::SettingsStore::open(dataDir / engine::kStoreFileName);
@@ -119,8 +155,13 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     registerTypes();
     engine::Engine eng;
     engine::InputSystem input;
+    engine::RenderSystem render;
+    engine::AudioSystem audio(engine::openSdlAudioOutput(!windowed));
     StoreCommitSystem commit;
+    platform::LinkOpener::install(platform::LinkOpener::modeForThisRun());
     eng.addSystem(&input);
+    eng.addSystem(&audio);
+    eng.addSystem(&render);
     eng.addSystem(&commit);
 
     if (!engine::SceneManager::loadBuildList()) {
@@ -138,7 +179,13 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     std::optional<ScriptPlayer> player;
     if (script) {
         std::filesystem::path shots = cl.screenshotDir.empty() ? "." : cl.screenshotDir;
-        player.emplace(std::move(*script), shots, ScriptPlayer::ScreenshotFn{});
+        ScriptPlayer::ScreenshotFn shoot;
+        if (backend->canScreenshot()) {
+            shoot = [](const std::filesystem::path& file, std::string* error) {
+                return engine::captureScreenshot(file, error);
+            };
+        }
+        player.emplace(std::move(*script), shots, shoot);
     }
 
     int exitCode = 0;
@@ -146,6 +193,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         if (engine::Application::quitRequested() || stopSignal != 0) {
             break;
         }
+        backend->pollEvents();
         if (player) {
             const ScriptPlayer::Status s = player->beforeFrame();
             if (s != ScriptPlayer::Status::Running) {
@@ -153,7 +201,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
                 break;
             }
         }
-        eng.frame(dt);
+        eng.frame(fixedStep ? cl.fixedDt.value_or(kHeadlessFrameSeconds) : realFrameSeconds());
     }
     engine::Settings::store().commit();
     engine::Settings::use(nullptr);

@@ -13,7 +13,10 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/store/settings_store.h"
+#include "engine/core/field_traits.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_frame.h"
 
 namespace app {
 namespace {
@@ -37,6 +40,28 @@ nlohmann::json expectedValue(const std::string& text) {
     } catch (const nlohmann::json::exception&) {
     }
     return text;
+}
+
+// A click's release waits for the next frame among the keys to release; it is written as
+// "pointer X Y" so it never reads as a key name.
+constexpr std::string_view kPointerRelease = "pointer ";
+
+std::string pointerReleaseEntry(engine::Vector2 p) {
+    nlohmann::json xy = {p.x, p.y};
+    return std::string(kPointerRelease) + xy.dump();
+}
+
+void releaseNextFrame(const std::string& entry) {
+    if (entry.starts_with(kPointerRelease)) {
+        const nlohmann::json xy = nlohmann::json::parse(entry.substr(kPointerRelease.size()));
+        engine::Input::queueMouseButton(0, false, {xy[0].get<float>(), xy[1].get<float>()});
+    } else if (auto k = engine::keyFromName(entry)) {
+        engine::Input::queueKey(*k, false);
+    }
+}
+
+std::string pointText(engine::Vector2 p) {
+    return "(" + std::to_string(std::lround(p.x)) + ", " + std::to_string(std::lround(p.y)) + ")";
 }
 
 bool sameValue(const nlohmann::json& expected, const nlohmann::json& found) {
@@ -74,10 +99,8 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame() {
     if (status_ != Status::Running) {
         return status_;
     }
-    for (const auto& key : releaseKeys_) {
-        if (auto k = engine::keyFromName(key)) {
-            engine::Input::queueKey(*k, false);
-        }
+    for (const auto& entry : releaseKeys_) {
+        releaseNextFrame(entry);
     }
     releaseKeys_.clear();
     while (status_ == Status::Running) {
@@ -127,8 +150,32 @@ bool ScriptPlayer::run(const ScriptAction& a) {
         case Kind::Frames:
             framesLeft_ = a.count;
             return true;
-        case Kind::Click:
-            return error(a, "click needs on-screen controls, which this build does not have yet");
+        case Kind::Click: {
+            // A player's tap: press at the control's centre in one frame, release in the next;
+            // the script goes on once both frames have run.
+            NamedObject n = findNamedObject(a.target);
+            if (n.object == nullptr) {
+                return error(a, n.error);
+            }
+            const std::string path = engine::objectPath(*n.object);
+            engine::Selectable* control = nullptr;
+            const std::string problem = engine::uiControlProblem(*n.object, &control);
+            if (control == nullptr) {
+                return error(a, inQuotes(path) + " is not an active, interactable control: " +
+                                    problem);
+            }
+            const engine::Vector2 centre = *engine::uiScreenCenter(*n.object);
+            engine::GameObject* hit = engine::uiRaycast(centre);
+            if (hit == nullptr || engine::uiPressTarget(*hit) != control) {
+                return fail(a, "a press on " + inQuotes(path) + " at " + pointText(centre),
+                            hit == nullptr ? std::string("nothing there that takes presses")
+                                           : inQuotes(engine::objectPath(*hit)) + " covering it");
+            }
+            engine::Input::queueMouseButton(0, true, centre);
+            releaseKeys_.push_back(pointerReleaseEntry(centre));
+            framesLeft_ = 2;
+            return true;
+        }
         case Kind::KeyDown:
         case Kind::KeyUp:
         case Kind::KeyPress: {

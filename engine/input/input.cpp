@@ -6,14 +6,17 @@
 #include <mutex>
 #include <string>
 
+#include "engine/input/virtual_buttons.h"
+
 namespace engine {
 namespace {
 
 constexpr int kMouseButtons = 3;
 
 struct Event {
-    enum class Kind { Key, MouseButton, MouseMove, Touch } kind;
+    enum class Kind { Key, MouseButton, MouseMove, Touch, GamepadButton } kind;
     KeyCode key = KeyCode::None;
+    GamepadButton pad = GamepadButton::Count;
     int button = 0;
     bool down = false;
     Vector2 position{0.0f};
@@ -32,6 +35,9 @@ struct InputState {
     std::array<bool, kMouseButtons> mouseUp{};
     Vector2 mouse{0.0f};
     std::vector<Touch> touches;
+    std::array<bool, static_cast<size_t>(GamepadButton::Count)> padHeld{};
+    std::array<bool, static_cast<size_t>(GamepadButton::Count)> padDown{};
+    std::array<bool, static_cast<size_t>(GamepadButton::Count)> padUp{};
 };
 
 InputState& state() {
@@ -45,6 +51,14 @@ size_t index(KeyCode k) {
 
 bool validButton(int b) {
     return b >= 0 && b < kMouseButtons;
+}
+
+bool validPad(GamepadButton b) {
+    return static_cast<int>(b) >= 0 && b < GamepadButton::Count;
+}
+
+size_t padIndex(GamepadButton b) {
+    return static_cast<size_t>(b);
 }
 
 }  // namespace
@@ -79,6 +93,38 @@ std::optional<KeyCode> keyFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<GamepadButton> gamepadButtonFromName(std::string_view name) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::tolower(c); });
+    struct Named {
+        const char* name;
+        GamepadButton button;
+    };
+    static constexpr Named table[] = {
+        {"a", GamepadButton::A},
+        {"b", GamepadButton::B},
+        {"x", GamepadButton::X},
+        {"y", GamepadButton::Y},
+        {"back", GamepadButton::Back},
+        {"select", GamepadButton::Back},
+        {"start", GamepadButton::Start},
+        {"leftshoulder", GamepadButton::LeftShoulder},
+        {"rightshoulder", GamepadButton::RightShoulder},
+        {"leftstick", GamepadButton::LeftStick},
+        {"rightstick", GamepadButton::RightStick},
+        {"dpadup", GamepadButton::DPadUp},
+        {"dpaddown", GamepadButton::DPadDown},
+        {"dpadleft", GamepadButton::DPadLeft},
+        {"dpadright", GamepadButton::DPadRight},
+    };
+    for (const auto& e : table) {
+        if (n == e.name) {
+            return e.button;
+        }
+    }
+    return std::nullopt;
+}
+
 bool Input::getKey(KeyCode key) {
     return state().held[index(key)];
 }
@@ -99,6 +145,15 @@ bool Input::getMouseButtonUp(int b) {
 }
 Vector2 Input::mousePosition() {
     return state().mouse;
+}
+bool Input::getGamepadButton(GamepadButton b) {
+    return validPad(b) && state().padHeld[padIndex(b)];
+}
+bool Input::getGamepadButtonDown(GamepadButton b) {
+    return validPad(b) && state().padDown[padIndex(b)];
+}
+bool Input::getGamepadButtonUp(GamepadButton b) {
+    return validPad(b) && state().padUp[padIndex(b)];
 }
 int Input::touchCount() {
     return static_cast<int>(state().touches.size());
@@ -145,6 +200,13 @@ void Input::queueTouch(int fingerId, TouchPhase phase, Vector2 position) {
     enqueue(e);
 }
 
+void Input::queueGamepadButton(GamepadButton button, bool down) {
+    Event e{Event::Kind::GamepadButton};
+    e.pad = button;
+    e.down = down;
+    enqueue(e);
+}
+
 void Input::beginFrame() {
     InputState& s = state();
     std::vector<Event> events;
@@ -156,6 +218,8 @@ void Input::beginFrame() {
     s.wentUp.fill(false);
     s.mouseDown.fill(false);
     s.mouseUp.fill(false);
+    s.padDown.fill(false);
+    s.padUp.fill(false);
     std::erase_if(s.touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
@@ -193,6 +257,20 @@ void Input::beginFrame() {
             case Event::Kind::MouseMove:
                 s.mouse = e.position;
                 break;
+            case Event::Kind::GamepadButton: {
+                if (!validPad(e.pad)) {
+                    break;
+                }
+                const size_t i = padIndex(e.pad);
+                if (e.down && !s.padHeld[i]) {
+                    s.padDown[i] = true;
+                }
+                if (!e.down && s.padHeld[i]) {
+                    s.padUp[i] = true;
+                }
+                s.padHeld[i] = e.down;
+                break;
+            }
             case Event::Kind::Touch: {
                 auto it = std::find_if(s.touches.begin(), s.touches.end(),
                                        [&](const Touch& t) { return t.fingerId == e.fingerId; });
@@ -212,6 +290,7 @@ void Input::beginFrame() {
             }
         }
     }
+    VirtualButtons::update();
 }
 
 void Input::reset() {
@@ -226,6 +305,10 @@ void Input::reset() {
     s.mouseUp.fill(false);
     s.mouse = Vector2(0.0f);
     s.touches.clear();
+    s.padHeld.fill(false);
+    s.padDown.fill(false);
+    s.padUp.fill(false);
+    VirtualButtons::clearState();
 }
 
 }  // namespace engine

@@ -64,6 +64,28 @@ enum class KeyCode {
 // "Escape", "Space", "Enter", "Up", "W", "7" ... (case-insensitive).
 std::optional<KeyCode> keyFromName(std::string_view name);
 
+// Buttons of a standard (Xbox-layout) game pad.
+enum class GamepadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    LeftStick,
+    RightStick,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    Count
+};
+
+// "A", "Start", "Back", "DPadUp", "LeftShoulder" ... (case-insensitive).
+std::optional<GamepadButton> gamepadButtonFromName(std::string_view name);
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -87,11 +109,20 @@ public:
     static Vector2 mousePosition();
     static int touchCount();
     static Touch getTouch(int index);
+    static bool getGamepadButton(GamepadButton button);
+    static bool getGamepadButtonDown(GamepadButton button);
+    static bool getGamepadButtonUp(GamepadButton button);
+    // Named buttons ("Xbox_A") that keys and game pad buttons drive together, bound in
+    // assets/input.json (engine/input/virtual_buttons.h). An unknown name reads as false.
+    static bool getButton(std::string_view name);
+    static bool getButtonDown(std::string_view name);
+    static bool getButtonUp(std::string_view name);
 
     static void queueKey(KeyCode key, bool down);
     static void queueMouseButton(int button, bool down, Vector2 position);
     static void queueMouseMove(Vector2 position);
     static void queueTouch(int fingerId, TouchPhase phase, Vector2 position);
+    static void queueGamepadButton(GamepadButton button, bool down);
 
     // Applies queued events at the start of a frame.
     static void beginFrame();

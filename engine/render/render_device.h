@@ -16,6 +16,8 @@ namespace engine {
 //
 // Vertex attributes, fixed locations in every shader:
 //   0 position (vec3)  1 normal (vec3)  2 tangent (vec4)  3 colour (vec4)  4 uv (vec2)  5 uv2 (vec2)
+// named a_Position, a_Normal, a_Tangent, a_Color, a_UV, a_UV2 (bound to those locations at link;
+// layout(location = N) works too).
 // Missing streams read as the device's constant defaults: normal (0,1,0), tangent (1,0,0,1),
 // colour (1,1,1,1), uv and uv2 (0,0).
 //
@@ -142,6 +144,7 @@ public:
 
     // 0 is the screen (the window, or headless the offscreen target). `cubeFace` 0..5 for cubes.
     virtual void setRenderTarget(GpuHandle target, int cubeFace = 0) = 0;
+    // Pixels from the target's bottom-left corner, as GL counts them; clear() keeps inside it.
     virtual void setViewport(const IntRect& pixels) = 0;
     virtual void clear(bool color, bool depth, const Color& colour) = 0;
     virtual void draw(const DrawCall& call) = 0;

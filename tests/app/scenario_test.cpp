@@ -58,7 +58,9 @@ TEST_F(Scenario, BootsThroughSplashToTheMenu) {
     long bootFrame = -1;
     long splashFrame = -1;
     for (const auto& l : readLog(dir / "log.txt")) {
-        texts.push_back(l.text);
+        if (l.text.find("scene loaded") != std::string::npos || l.text == "Load") {
+            texts.push_back(l.text);
+        }
         if (l.text == "[engine] scene loaded: Boot") {
             bootFrame = l.frame;
         }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/render_device.h"
+
+namespace app {
+
+// What draws the game: the SDL window, the headless EGL context with an offscreen screen, or the
+// null device. Owns the context (or window) and the device; makes the device current.
+class RenderBackend {
+public:
+    enum class Kind { Window, Headless, Null };
+
+    // Tries a window when asked, else headless GL, as `renderer` ("gl" or "null") allows.
+    // Null with `error` set when the asked-for GL cannot be had.
+    static std::unique_ptr<RenderBackend> create(bool window, const std::string& renderer,
+                                                 int width, int height, std::string* error);
+    ~RenderBackend();
+
+    Kind kind() const { return kind_; }
+    engine::RenderDevice& device() { return *device_; }
+    // Window events into the engine, before a frame.
+    void pollEvents();
+    bool canScreenshot() const { return kind_ != Kind::Null; }
+
+private:
+    RenderBackend() = default;
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    engine::RenderDevice* device_ = nullptr;
+    Kind kind_ = Kind::Null;
+};
+
+}  // namespace app

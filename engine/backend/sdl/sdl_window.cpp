@@ -1,0 +1,305 @@
+#include "engine/backend/sdl/sdl_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/render/gl/gl_device.h"
+
+namespace engine {
+
+KeyCode keyFromSdlKeycode(int32_t sdlKeycode) {
+    if (sdlKeycode >= SDLK_a && sdlKeycode <= SDLK_z) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sdlKeycode - SDLK_a));
+    }
+    if (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_9) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (sdlKeycode - SDLK_0));
+    }
+    switch (sdlKeycode) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        default:
+            return KeyCode::None;
+    }
+}
+
+struct SdlWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<RenderDevice> device;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    uint64_t lastPresent = 0;
+    // SDL finger ids are large and arbitrary; the engine's are small, reused once lifted.
+    std::map<SDL_FingerID, int> fingers;
+
+    ~Impl() {
+        Screen::setResizeHandler({});
+        device.reset();
+        if (context != nullptr) {
+            SDL_GL_DeleteContext(context);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        // SDL video and its GL library stay up for the process: unloading terminates EGL, which
+        // unloads the driver, and the driver leaks what it allocated (as in HeadlessContext).
+    }
+
+    void refreshSize() {
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        Screen::setSize(drawableWidth, drawableHeight);
+        if (device) {
+            device->resizeScreen(drawableWidth, drawableHeight);
+        }
+    }
+
+    // Window coordinates (points) to drawable pixels, for high-density displays.
+    Vector2 toPixels(float x, float y) const {
+        int w = 1;
+        int h = 1;
+        SDL_GetWindowSize(window, &w, &h);
+        return {x * static_cast<float>(drawableWidth) / static_cast<float>(std::max(w, 1)),
+                y * static_cast<float>(drawableHeight) / static_cast<float>(std::max(h, 1))};
+    }
+
+    int fingerId(SDL_FingerID id, bool allocate) {
+        if (auto it = fingers.find(id); it != fingers.end()) {
+            return it->second;
+        }
+        if (!allocate) {
+            return -1;
+        }
+        int next = 0;
+        while (std::any_of(fingers.begin(), fingers.end(),
+                           [&](const auto& f) { return f.second == next; })) {
+            ++next;
+        }
+        fingers[id] = next;
+        return next;
+    }
+
+    void swapAndPace() {
+        SDL_GL_SwapWindow(window);
+        int fps = Application::targetFrameRate();
+        uint64_t frequency = SDL_GetPerformanceFrequency();
+        if (fps > 0 && lastPresent != 0) {
+            uint64_t due = lastPresent + frequency / static_cast<uint64_t>(fps);
+            uint64_t now = SDL_GetPerformanceCounter();
+            // Sleep most of the wait, then spin the last millisecond for an even pace.
+            while (now < due) {
+                uint64_t leftMs = (due - now) * 1000 / frequency;
+                if (leftMs > 1) {
+                    SDL_Delay(static_cast<uint32_t>(leftMs - 1));
+                }
+                now = SDL_GetPerformanceCounter();
+            }
+            lastPresent = due + frequency / static_cast<uint64_t>(fps) < now ? now : due;
+        } else {
+            lastPresent = SDL_GetPerformanceCounter();
+        }
+    }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Application::quit();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    refreshSize();
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat == 0) {
+                    KeyCode key = keyFromSdlKeycode(e.key.keysym.sym);
+                    if (key != KeyCode::None) {
+                        Input::queueKey(key, e.type == SDL_KEYDOWN);
+                    }
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                Input::queueMouseMove(
+                    toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                // Engine buttons: 0 left, 1 right, 2 middle.
+                int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                             : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
+                if (button >= 0) {
+                    Input::queueMouseButton(
+                        button, e.type == SDL_MOUSEBUTTONDOWN,
+                        toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                }
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Finger positions are 0..1 across the window.
+                Vector2 position(e.tfinger.x * static_cast<float>(drawableWidth),
+                                 e.tfinger.y * static_cast<float>(drawableHeight));
+                int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                if (id < 0) {
+                    break;
+                }
+                TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                   : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
+                Input::queueTouch(id, phase, position);
+                if (e.type == SDL_FINGERUP) {
+                    fingers.erase(e.tfinger.fingerId);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    void applyResolution(int width, int height, bool fullScreen) {
+        if (fullScreen) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(window, 0);
+            SDL_SetWindowSize(window, width, height);
+        }
+        refreshSize();
+    }
+};
+
+SdlWindow::SdlWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlWindow::~SdlWindow() = default;
+
+std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, std::string* error) {
+    auto fail = [&](const std::string& what) -> std::unique_ptr<SdlWindow> {
+        if (error != nullptr) {
+            *error = what + ": " + SDL_GetError();
+        }
+        return nullptr;
+    };
+    // EGL for the ES context on X11 too: the device calls libGLESv2 directly.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail("SDL video unavailable");
+    }
+    auto impl = std::make_unique<Impl>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // SDL unloads the GL ES library (picked by the attributes above) with the last window; a
+    // load of our own keeps it for the process.
+    static bool libraryHeld = false;
+    if (!libraryHeld) {
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            return fail("no OpenGL ES library");
+        }
+        libraryHeld = true;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                    SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (impl->window == nullptr) {
+        return fail("cannot open a window");
+    }
+    impl->context = SDL_GL_CreateContext(impl->window);
+    if (impl->context == nullptr) {
+        return fail("no OpenGL ES 3.0 context");
+    }
+    if (SDL_GL_MakeCurrent(impl->window, impl->context) != 0) {
+        return fail("cannot make the OpenGL ES context current");
+    }
+    if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) {
+        Log::engineWarning(std::string("no vsync: ") + SDL_GetError());
+    } else if (!options.vsync) {
+        SDL_GL_SetSwapInterval(0);
+    }
+    SDL_GL_GetDrawableSize(impl->window, &impl->drawableWidth, &impl->drawableHeight);
+    Impl* raw = impl.get();
+    impl->device = makeGlDevice(impl->drawableWidth, impl->drawableHeight, false,
+                                [raw] { raw->swapAndPace(); });
+    impl->refreshSize();
+    Screen::setResizeHandler([raw](int width, int height, bool fullScreen) {
+        raw->applyResolution(width, height, fullScreen);
+    });
+    return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
+}
+
+RenderDevice& SdlWindow::device() {
+    return *impl_->device;
+}
+
+void SdlWindow::pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        impl_->handle(event);
+    }
+}
+
+int SdlWindow::width() const {
+    return impl_->drawableWidth;
+}
+
+int SdlWindow::height() const {
+    return impl_->drawableHeight;
+}
+
+std::vector<DisplayMode> SdlWindow::displayModes() const {
+    std::vector<DisplayMode> modes;
+    int display = SDL_GetWindowDisplayIndex(impl_->window);
+    if (display < 0) {
+        return modes;
+    }
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) {
+            DisplayMode m{mode.w, mode.h, mode.refresh_rate};
+            if (std::find(modes.begin(), modes.end(), m) == modes.end()) {
+                modes.push_back(m);
+            }
+        }
+    }
+    return modes;
+}
+
+}  // namespace engine

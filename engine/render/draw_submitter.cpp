@@ -1,0 +1,256 @@
+#include "engine/render/draw_submitter.h"
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_stats.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+float distanceToBox(const Vector3& p, const Bounds& b) {
+    const Vector3 d = glm::max(glm::abs(p - b.center) - b.extents, Vector3(0.0f));
+    return glm::length(d);
+}
+
+bool isScaleOffsetOfTexture(const std::string& name, const Material& m, const Shader& shader) {
+    if (name.size() <= 3 || !name.ends_with("_ST")) {
+        return false;
+    }
+    const std::string_view base = std::string_view(name).substr(0, name.size() - 3);
+    if (const ShaderProperty* p = shader.property(base)) {
+        return p->type == ShaderProperty::Type::Texture;
+    }
+    auto it = m.values().find(base);
+    return it != m.values().end() && std::holds_alternative<std::shared_ptr<Texture>>(it->second);
+}
+
+}  // namespace
+
+ViewState ViewState::make(const Matrix4x4& view, const Matrix4x4& projection, float nearClip,
+                          float farClip, int targetWidth, int targetHeight, bool intoTexture,
+                          const RenderDevice& device) {
+    ViewState v;
+    v.view = view;
+    v.projection = device.deviceProjection(projection, intoTexture);
+    v.viewProjection = v.projection * view;
+    v.position = Vector3(glm::inverse(view)[3]);
+    v.nearClip = nearClip;
+    v.farClip = farClip;
+    v.targetWidth = std::max(1, targetWidth);
+    v.targetHeight = std::max(1, targetHeight);
+    return v;
+}
+
+LightingState LightingState::gather() {
+    LightingState s;
+    Light* sun = RenderSettings::sunLight();
+    if (sun != nullptr) {
+        s.lightDirection = Vector4(glm::normalize(sun->direction()), 0.0f);
+        s.lightColor = Vector4(Vector3(sun->color.toVector()) * sun->intensity, 1.0f);
+    }
+    s.ambient = RenderSettings::ambientLight.toVector();
+    s.fogColor = RenderSettings::fogColor.toVector();
+    s.fogParams = {RenderSettings::fogDensity, RenderSettings::fog ? 1.0f : 0.0f, 0.0f, 0.0f};
+    const float t = Time::time();
+    s.time = {t / 20.0f, t, t * 2.0f, t * 3.0f};
+
+    const uint64_t frame = RenderStats::frameIndex();
+    if (sun != nullptr && sun->shadows != LightShadows::None && QualitySettings::shadows() &&
+        QualitySettings::shadowDistance() > 0.0f && sun->shadowMap() && sun->shadowFrame() != 0 &&
+        sun->shadowFrame() + 1 >= frame) {
+        s.shadowMatrix = sun->shadowMatrix();
+        s.shadowMap = sun->shadowMap()->gpuHandle();
+        const float res = static_cast<float>(std::max(1, sun->shadowMap()->width()));
+        s.shadowParams = {sun->shadowStrength, sun->shadowDepthBias(), 0.0f,
+                          1.0f / res};
+    }
+
+    s.pixelLightLimit =
+        std::clamp(QualitySettings::pixelLightCount(), 0, ObjectState::kMaxPointLights);
+    if (s.pixelLightLimit > 0) {
+        for (const Light* l : Light::all()) {
+            if (l->type != LightType::Point || !l->isActiveAndEnabled() || l->intensity <= 0.0f) {
+                continue;
+            }
+            s.points.push_back({l->transform().position(), l->range,
+                                Vector4(Vector3(l->color.toVector()) * l->intensity, 1.0f)});
+        }
+    }
+    return s;
+}
+
+void ObjectState::choosePointLights(const LightingState& lighting, const Bounds& bounds) {
+    pointLightCount = 0;
+    if (lighting.pixelLightLimit <= 0 || lighting.points.empty()) {
+        return;
+    }
+    struct Candidate {
+        float score;
+        const LightingState::PointLight* light;
+    };
+    Candidate best[kMaxPointLights];
+    int n = 0;
+    for (const auto& p : lighting.points) {
+        const float d = distanceToBox(p.position, bounds);
+        if (d >= p.range) {
+            continue;
+        }
+        const Vector3 c(p.color);
+        const float score = (c.x + c.y + c.z) * (1.0f - d / p.range);
+        // A short list kept in falling score.
+        if (n < lighting.pixelLightLimit) {
+            best[n++] = {score, &p};
+        } else if (score > best[n - 1].score) {
+            best[n - 1] = {score, &p};
+        } else {
+            continue;
+        }
+        for (int i = n - 1; i > 0 && best[i].score > best[i - 1].score; --i) {
+            std::swap(best[i], best[i - 1]);
+        }
+    }
+    pointLightCount = n;
+    for (int i = 0; i < n; ++i) {
+        pointPosition[i] = Vector4(best[i].light->position, best[i].light->range);
+        pointColor[i] = best[i].light->color;
+    }
+}
+
+void DrawSubmitter::addTexture(const char* name, const std::string& textureName,
+                               const Material& material) {
+    const std::shared_ptr<Texture> tex = material.getTexture(textureName);
+    list_.addTexture(name, tex ? tex->gpuHandle() : 0, tex && tex->isCube());
+    const Vector2 scale = material.getTextureScale(textureName);
+    const Vector2 offset = material.getTextureOffset(textureName);
+    list_.addVec4(UniformList::scaleOffsetName(textureName), {scale, offset});
+}
+
+void DrawSubmitter::addMaterial(const Material& material, const Shader& shader) {
+    for (const ShaderProperty& p : shader.properties()) {
+        const char* name = p.name.c_str();
+        switch (p.type) {
+            case ShaderProperty::Type::Float:
+                list_.addFloat(name, material.getFloat(p.name));
+                break;
+            case ShaderProperty::Type::Color:
+            case ShaderProperty::Type::Vector:
+                list_.addVec4(name, material.getVector(p.name));
+                break;
+            case ShaderProperty::Type::Texture:
+                addTexture(name, p.name, material);
+                break;
+            case ShaderProperty::Type::Matrix:
+                list_.addMat4(name, material.getMatrix(p.name));
+                break;
+            case ShaderProperty::Type::MatrixArray:
+                if (const auto* ms = material.getMatrixArray(p.name); ms && !ms->empty()) {
+                    list_.addMat4ArrayExternal(name, glm::value_ptr((*ms)[0]),
+                                               static_cast<int>(ms->size()));
+                }
+                break;
+        }
+    }
+    // Values the shader does not declare still reach programs that declare them by hand.
+    for (const auto& [key, value] : material.values()) {
+        if (shader.property(key) != nullptr || isScaleOffsetOfTexture(key, material, shader)) {
+            continue;
+        }
+        const char* name = key.c_str();
+        if (const float* f = std::get_if<float>(&value)) {
+            list_.addFloat(name, *f);
+        } else if (const Vector4* v = std::get_if<Vector4>(&value)) {
+            list_.addVec4(name, *v);
+        } else if (const Matrix4x4* m = std::get_if<Matrix4x4>(&value)) {
+            list_.addMat4(name, *m);
+        } else if (const auto* ms = std::get_if<std::vector<Matrix4x4>>(&value)) {
+            if (!ms->empty()) {
+                list_.addMat4ArrayExternal(name, glm::value_ptr((*ms)[0]),
+                                           static_cast<int>(ms->size()));
+            }
+        } else {
+            addTexture(name, key, material);
+        }
+    }
+}
+
+bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const LightingState& lighting,
+                         const ObjectState& object, const Material& material, Shader& shader,
+                         int pass, GpuHandle mesh, size_t firstIndex, size_t indexCount,
+                         bool shadowPass, const RenderState* stateOverride) {
+    if (mesh == 0 || indexCount == 0 || pass < 0 ||
+        pass >= static_cast<int>(shader.passes().size())) {
+        return false;
+    }
+    const GpuHandle program = shader.program(pass, material.keywords());
+    if (program == 0) {
+        return false;
+    }
+    list_.clear();
+    const Matrix4x4& m = object.model;
+    list_.addMat4("u_Model", m);
+    list_.addMat4("u_View", view.view);
+    list_.addMat4("u_Projection", view.projection);
+    list_.addMat4("u_ViewProjection", view.viewProjection);
+    list_.addMat4("u_ModelViewProjection", view.viewProjection * m);
+    list_.addMat3("u_NormalMatrix", glm::transpose(glm::inverse(Matrix3x3(m))));
+    list_.addVec4("u_CameraPosition", Vector4(view.position, 1.0f));
+    list_.addVec4("u_Time", lighting.time);
+    list_.addVec4("u_LightDirection", lighting.lightDirection);
+    list_.addVec4("u_LightColor", lighting.lightColor);
+    list_.addVec4("u_AmbientColor", lighting.ambient);
+    list_.addVec4("u_FogColor", lighting.fogColor);
+    list_.addVec4("u_FogParams", lighting.fogParams);
+    list_.addInt("u_PointLightCount", object.pointLightCount);
+    list_.addVec4Array("u_PointLightPosition", object.pointPosition, ObjectState::kMaxPointLights);
+    list_.addVec4Array("u_PointLightColor", object.pointColor, ObjectState::kMaxPointLights);
+    list_.addMat4("u_ShadowMatrix", lighting.shadowMatrix);
+    list_.addTexture("u_ShadowMap", lighting.shadowMap, false);
+    Vector4 shadowParams = lighting.shadowParams;
+    shadowParams.z = object.receiveShadows && lighting.shadowMap != 0 ? 1.0f : 0.0f;
+    list_.addVec4("u_ShadowParams", shadowParams);
+    const float w = static_cast<float>(view.targetWidth);
+    const float h = static_cast<float>(view.targetHeight);
+    list_.addVec4("u_ScreenParams", {w, h, 1.0f / w, 1.0f / h});
+    list_.addVec4("u_ProjectionParams",
+                  {1.0f, view.nearClip, view.farClip, 1.0f / std::max(view.farClip, 1e-6f)});
+    if (object.reflectionCube != 0 && !material.values().contains("_ReflectionCube")) {
+        list_.addTexture("_ReflectionCube", object.reflectionCube, true);
+    }
+    if (object.extraMatrixName != nullptr) {
+        list_.addMat4(object.extraMatrixName, object.extraMatrix);
+    }
+    addMaterial(material, shader);
+
+    DrawCall call;
+    call.program = program;
+    call.mesh = mesh;
+    call.firstIndex = firstIndex;
+    call.indexCount = indexCount;
+    call.state = stateOverride != nullptr ? *stateOverride
+                                          : shader.passes()[static_cast<size_t>(pass)].state;
+    call.state.invertWinding = view.invertWinding;
+    call.uniforms = list_.data();
+    call.uniformCount = list_.size();
+    device.draw(call);
+
+    RenderStats& stats = RenderStats::counter();
+    const int triangles = static_cast<int>(indexCount / 3);
+    ++stats.drawCalls;
+    stats.triangles += triangles;
+    if (shadowPass) {
+        ++stats.shadowDrawCalls;
+        stats.shadowTriangles += triangles;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/render/render_device.h"
+#include "engine/render/uniform_list.h"
+
+namespace engine {
+
+class Material;
+class Shader;
+
+// Values every draw of one view shares: matrices, eye and target.
+struct ViewState {
+    Matrix4x4 view{1.0f};
+    Matrix4x4 projection{1.0f};  // converted for the device
+    Matrix4x4 viewProjection{1.0f};
+    Vector3 position{0.0f};
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    int targetWidth = 1;
+    int targetHeight = 1;
+    bool invertWinding = false;
+
+    static ViewState make(const Matrix4x4& view, const Matrix4x4& projection, float nearClip,
+                          float farClip, int targetWidth, int targetHeight, bool intoTexture,
+                          const RenderDevice& device);
+};
+
+// The sun, ambient light, fog, shadow map and point lights as one view's draws see them.
+struct LightingState {
+    struct PointLight {
+        Vector3 position{0.0f};
+        float range = 10.0f;
+        Vector4 color{0.0f};  // rgb × intensity
+    };
+
+    Vector4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f};
+    Vector4 lightColor{0.0f};
+    Vector4 ambient{0.0f};
+    Vector4 fogColor{0.0f};
+    Vector4 fogParams{0.0f};
+    Vector4 time{0.0f};
+    Matrix4x4 shadowMatrix{1.0f};
+    GpuHandle shadowMap = 0;
+    Vector4 shadowParams{0.0f};  // z stays 0 here; set per receiving draw
+    std::vector<PointLight> points;
+    int pixelLightLimit = 0;
+
+    // From RenderSettings, the live lights, the quality level and the clock.
+    static LightingState gather();
+};
+
+// Values of one object's draw.
+struct ObjectState {
+    static constexpr int kMaxPointLights = 4;
+
+    Matrix4x4 model{1.0f};
+    bool receiveShadows = false;
+    int pointLightCount = 0;
+    Vector4 pointPosition[kMaxPointLights]{};
+    Vector4 pointColor[kMaxPointLights]{};
+    GpuHandle reflectionCube = 0;
+    // One extra matrix uniform, such as a projector's "_ProjectorMatrix".
+    const char* extraMatrixName = nullptr;
+    Matrix4x4 extraMatrix{1.0f};
+
+    // The brightest point lights reaching `bounds`, up to the per-pixel limit.
+    void choosePointLights(const LightingState& lighting, const Bounds& bounds);
+};
+
+// Turns one shader pass over a mesh range into a device draw call: the pipeline's uniforms, the
+// material's values (shader defaults for unset ones, "_X_ST" for each texture), the statistics.
+class DrawSubmitter {
+public:
+    // False when the pass has no program (compile failure) or nothing to draw.
+    bool draw(RenderDevice& device, const ViewState& view, const LightingState& lighting,
+              const ObjectState& object, const Material& material, Shader& shader, int pass,
+              GpuHandle mesh, size_t firstIndex, size_t indexCount, bool shadowPass,
+              const RenderState* stateOverride = nullptr);
+
+private:
+    void addMaterial(const Material& material, const Shader& shader);
+    void addTexture(const char* name, const std::string& textureName, const Material& material);
+
+    UniformList list_;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+// A mesh on the GPU: one vertex array object over an interleaved vertex buffer and an optional
+// 16- or 32-bit index buffer.
+struct GlMesh {
+    GLuint vao = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLenum indexType = GL_UNSIGNED_SHORT;
+    size_t indexCount = 0;
+    size_t vertexCount = 0;
+
+    static GlMesh create(const MeshUpload& upload);
+    void destroy();
+};
+
+// Values the attributes read when a mesh lacks their stream (context state, set once).
+void setDefaultVertexAttributes();
+
+}  // namespace engine

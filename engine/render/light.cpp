@@ -1,0 +1,62 @@
+#include "engine/render/light.h"
+
+#include <algorithm>
+
+#include "engine/core/field_traits.h"
+#include "engine/core/transform.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+std::vector<Light*>& registry() {
+    static std::vector<Light*> all;
+    return all;
+}
+
+}  // namespace
+
+Light::Light() {
+    registry().push_back(this);
+}
+
+Light::~Light() {
+    std::erase(registry(), this);
+}
+
+const std::vector<Light*>& Light::all() {
+    return registry();
+}
+
+Vector3 Light::direction() const {
+    return transform().forward();
+}
+
+const std::shared_ptr<RenderTexture>& Light::shadowMapAt(int resolution) {
+    if (!shadowMap_ || shadowMap_->width() != resolution) {
+        shadowMap_ =
+            std::make_shared<RenderTexture>(resolution, resolution, 24, TextureFormat::Depth);
+        shadowMap_->name = "shadow map of " + gameObject().name();
+        shadowMap_->filterMode = FilterMode::Point;
+        shadowMap_->wrapMode = WrapMode::Clamp;
+    }
+    return shadowMap_;
+}
+
+void Light::setShadowResult(const Matrix4x4& worldToShadow, float depthBias, uint64_t frame) {
+    shadowMatrix_ = worldToShadow;
+    shadowDepthBias_ = depthBias;
+    shadowFrame_ = frame;
+}
+
+void Light::reflect(Reflector& r) {
+    r.field("type", type)
+        .field("color", color)
+        .field("intensity", intensity)
+        .field("range", range)
+        .field("shadows", shadows)
+        .field("shadowStrength", shadowStrength)
+        .field("shadowBias", shadowBias);
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/event.h"
+
+namespace engine {
+
+class Camera;
+class ReflectionProbe;
+class SceneRenderer;
+
+// The frame's drawing, as an engine system. render(): reflection probes due this frame, then
+// every enabled camera by depth (equal depths in enable order): pre-render event, culling by
+// layer mask and bounds, per-draw hooks (onWillRenderObject with Camera::current() set), the
+// directional shadow pass (once a frame, for the main camera), opaque queue (< 2500) front to
+// back, projectors, sky, transparent queue back to front, command lists, image effects,
+// post-render event. Then onOverlay (user interface, ad overlays) and the device's present().
+// Draws go to RenderDevice::current(); meshes and textures upload on first use.
+class RenderSystem : public FrameSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    void render() override;
+
+    // One camera now (Camera::render()).
+    void renderCamera(Camera& camera);
+    // The six faces of a probe now (ReflectionProbe::renderProbe()).
+    void renderProbe(ReflectionProbe& probe);
+
+    // The most recently made live system, null when none.
+    static RenderSystem* active();
+
+    // After every camera of the frame, drawing to the screen with its full viewport.
+    static inline Event<> onOverlay;
+
+private:
+    std::unique_ptr<SceneRenderer> scene_;
+    RenderSystem* previous_ = nullptr;
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
+};
+
+// Reads the screen through the device and writes it as a PNG; false with `error` set when the
+// device cannot read pixels (the null device) or the file cannot be written.
+bool captureScreenshot(const std::filesystem::path& path, std::string* error);
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/render/render_settings.h"
+
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+
+namespace engine {
+
+Light* RenderSettings::sunLight() {
+    if (Light* s = sun.get(); s != nullptr && s->isActiveAndEnabled()) {
+        return s;
+    }
+    for (Light* l : Light::all()) {
+        if (l->type == LightType::Directional && l->isActiveAndEnabled()) {
+            return l;
+        }
+    }
+    return nullptr;
+}
+
+void RenderSettings::reset() {
+    skybox.reset();
+    ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
+    fog = false;
+    fogColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    fogDensity = 0.01f;
+    sun = nullptr;
+    GL::invertCulling = false;
+}
+
+}  // namespace engine

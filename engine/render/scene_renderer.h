@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/render/camera.h"
+#include "engine/render/draw_submitter.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shadow_pass.h"
+
+namespace engine {
+
+class CommandBuffer;
+class Frustum;
+class Material;
+class Mesh;
+class ReflectionProbe;
+class RenderTexture;
+class Shader;
+
+// Draws one view of the scene: a camera (events, culling, per-draw hooks, shadow pass, queues,
+// command lists, image effects) or a reflection probe's face (culling and queues only).
+//
+// The sky: with clear flags Skybox and a sky material (the camera's Skybox component, else
+// RenderSettings::skybox), every pass but ShadowCaster draws a unit box (±0.5) centred on the
+// eye after the opaque queue, culling off, depth test less-or-equal, no depth writes. Its vertex
+// shader puts the sky at the far plane (gl_Position = (u_ModelViewProjection * p).xyww) and looks
+// up by the object-space position as a direction.
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    void renderCamera(Camera& camera);
+    void renderProbe(ReflectionProbe& probe);
+
+private:
+    struct View {
+        Camera* camera = nullptr;
+        Matrix4x4 view{1.0f};
+        Matrix4x4 projection{1.0f};
+        float nearClip = 0.3f;
+        float farClip = 1000.0f;
+        float lodScale = 0.0f;
+        GpuHandle target = 0;
+        int cubeFace = 0;
+        int targetWidth = 1;
+        int targetHeight = 1;
+        bool intoTexture = false;
+        // A view matrix with the opposite handedness to a camera's (cube faces) flips winding.
+        bool mirrored = false;
+        IntRect viewport;
+        uint32_t cullingMask = 0xffffffffu;
+        CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+        Color background;
+        std::shared_ptr<Material> skybox;
+        std::shared_ptr<Shader> replacement;
+        std::string replacementTag;
+    };
+    struct Item {
+        Renderer* renderer = nullptr;
+        RenderPiece piece;
+        const Material* material = nullptr;
+        Shader* shader = nullptr;
+        int queue = 2000;
+        float distance = 0.0f;
+    };
+    class EffectContext;
+
+    View viewOf(Camera& camera) const;
+    void cull(const View& view, const Frustum& frustum, std::vector<Ref<Renderer>>& out) const;
+    void runHooks(const std::vector<Ref<Renderer>>& visible);
+    void drawCamera(Camera& camera, RenderDevice& device);
+    void drawView(const View& view, const Frustum& frustum,
+                  const std::vector<Ref<Renderer>>& visible, RenderDevice& device);
+    void drawItem(const Item& item, const ViewState& vs, const LightingState& lighting,
+                  RenderDevice& device);
+    void drawPasses(const Material& material, Shader& shader, int pass, const ObjectState& os,
+                    const ViewState& vs, const LightingState& lighting, GpuHandle mesh,
+                    size_t first, size_t count, RenderDevice& device);
+    void drawProjectors(const std::vector<Item>& items, size_t opaqueCount, const ViewState& vs,
+                        const LightingState& lighting, RenderDevice& device);
+    void drawSkybox(const View& view, const ViewState& vs, const LightingState& lighting,
+                    RenderDevice& device);
+    void runCommandBuffers(const View& view, CameraEvent event, const ViewState& vs,
+                           const LightingState& lighting, RenderDevice& device);
+    void replay(const CommandBuffer& buffer, const View& view, const ViewState& vs,
+                const LightingState& lighting, RenderDevice& device);
+    GpuHandle probeCubeFor(const Vector3& point) const;
+    const std::shared_ptr<RenderTexture>& scratch(int slot, int width, int height);
+
+    DrawSubmitter submitter_;
+    ShadowPass shadows_;
+    std::shared_ptr<Mesh> skyMesh_;
+    std::shared_ptr<Mesh> quadMesh_;
+    std::shared_ptr<RenderTexture> scratch_[2];
+    std::vector<RenderPiece> pieces_;
+    const RenderTexture* probeBeingDrawn_ = nullptr;
+    uint64_t shadowFrame_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+#include "engine/render/uniform_list.h"
+
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <string>
+
+namespace engine {
+
+void UniformList::clear() {
+    values_.clear();
+    offsets_.clear();
+    floats_.clear();
+}
+
+void UniformList::addFloats(const char* name, UniformValue::Kind kind, const float* f, size_t n,
+                            int count) {
+    UniformValue v;
+    v.name = name;
+    v.kind = kind;
+    v.count = count;
+    offsets_.push_back(floats_.size());
+    floats_.insert(floats_.end(), f, f + n);
+    values_.push_back(v);
+}
+
+void UniformList::addFloat(const char* name, float v) {
+    addFloats(name, UniformValue::Kind::Float, &v, 1, 1);
+}
+
+void UniformList::addInt(const char* name, int v) {
+    UniformValue u;
+    u.name = name;
+    u.kind = UniformValue::Kind::Int;
+    u.intValue = v;
+    offsets_.push_back(kExternal);
+    values_.push_back(u);
+}
+
+void UniformList::addVec4(const char* name, const Vector4& v) {
+    addFloats(name, UniformValue::Kind::Vec4, glm::value_ptr(v), 4, 1);
+}
+
+void UniformList::addMat3(const char* name, const Matrix3x3& m) {
+    addFloats(name, UniformValue::Kind::Mat3, glm::value_ptr(m), 9, 1);
+}
+
+void UniformList::addMat4(const char* name, const Matrix4x4& m) {
+    addFloats(name, UniformValue::Kind::Mat4, glm::value_ptr(m), 16, 1);
+}
+
+void UniformList::addVec4Array(const char* name, const Vector4* values, int count) {
+    addFloats(name, UniformValue::Kind::Vec4Array, glm::value_ptr(values[0]),
+              static_cast<size_t>(count) * 4, count);
+}
+
+void UniformList::addMat4ArrayExternal(const char* name, const float* data, int count) {
+    UniformValue u;
+    u.name = name;
+    u.kind = UniformValue::Kind::Mat4Array;
+    u.data = data;
+    u.count = count;
+    offsets_.push_back(kExternal);
+    values_.push_back(u);
+}
+
+void UniformList::addTexture(const char* name, GpuHandle texture, bool cube) {
+    UniformValue u;
+    u.name = name;
+    u.kind = UniformValue::Kind::Texture;
+    u.texture = texture;
+    u.textureIsCube = cube;
+    offsets_.push_back(kExternal);
+    values_.push_back(u);
+}
+
+const UniformValue* UniformList::data() {
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (offsets_[i] != kExternal) {
+            values_[i].data = floats_.data() + offsets_[i];
+        }
+    }
+    return values_.data();
+}
+
+const char* UniformList::scaleOffsetName(std::string_view textureName) {
+    // Node-based, so the names handed out never move.
+    static auto* names = new std::map<std::string, std::string, std::less<>>();
+    auto it = names->find(textureName);
+    if (it == names->end()) {
+        it = names->emplace(std::string(textureName), std::string(textureName) + "_ST").first;
+    }
+    return it->second.c_str();
+}
+
+}  // namespace engine

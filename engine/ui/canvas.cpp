@@ -1,0 +1,76 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/application.h"
+#include "engine/core/ref.h"
+#include "engine/ui/ui_events.h"
+#include "engine/ui/ui_fields.h"
+#include "engine/ui/ui_renderer.h"
+
+namespace engine {
+namespace {
+
+// Enabled canvases in the order they were enabled; objects freed without their hooks (at
+// teardown) read as null and are dropped.
+std::vector<Ref<Canvas>>& enabledCanvases() {
+    static std::vector<Ref<Canvas>> canvases;
+    return canvases;
+}
+
+}  // namespace
+
+float Canvas::scaleFactorFor(int screenWidth, int screenHeight) const {
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenWidth <= 0 ||
+        screenHeight <= 0) {
+        return 1.0f;
+    }
+    const float byWidth = static_cast<float>(screenWidth) / referenceResolution.x;
+    const float byHeight = static_cast<float>(screenHeight) / referenceResolution.y;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand:
+            return std::min(byWidth, byHeight);
+        case ScreenMatchMode::Shrink:
+            return std::max(byWidth, byHeight);
+        case ScreenMatchMode::MatchWidthOrHeight:
+            break;
+    }
+    // In log space, so a blend of 0.5 treats doubling the width like doubling the height.
+    const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(std::lerp(std::log2(byWidth), std::log2(byHeight), t));
+}
+
+float Canvas::scaleFactor() const {
+    return scaleFactorFor(Screen::width(), Screen::height());
+}
+
+void Canvas::awake() {
+    installUiOverlay();
+}
+
+void Canvas::onEnable() {
+    enabledCanvases().emplace_back(this);
+}
+
+void Canvas::onDisable() {
+    std::erase(enabledCanvases(), Ref<Canvas>(this));
+}
+
+void Canvas::update() {
+    // The interface's input runs once a frame, however many canvases there are.
+    auto& canvases = enabledCanvases();
+    std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
+    if (!canvases.empty() && canvases.front() == this) {
+        UiEvents::processFrame();
+    }
+}
+
+void Canvas::reflect(Reflector& r) {
+    r.field("referenceResolution", referenceResolution)
+        .field("screenMatchMode", screenMatchMode)
+        .field("matchWidthOrHeight", matchWidthOrHeight)
+        .field("sortingOrder", sortingOrder);
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui/font.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+class Texture2D;
+
+// Where text sits in its rectangle: upper, middle or lower, then left, centre or right.
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+struct TextStyle {
+    int pixelSize = 28;
+    FontStyle fontStyle = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    // Breaks lines between words (inside a word too long for a line) to stay inside the width.
+    bool wrap = true;
+    float lineSpacing = 1.0f;
+};
+
+struct PlacedGlyph {
+    char32_t codepoint = 0;
+    int glyphIndex = 0;
+    UiRect rect;  // empty for blanks
+    Vector4 uv{0.0f};
+};
+
+struct TextLine {
+    std::string text;  // without the blanks it was broken at
+    float left = 0.0f;
+    float width = 0.0f;
+    float baseline = 0.0f;
+    size_t firstGlyph = 0;
+    size_t glyphCount = 0;
+};
+
+struct TextLayout {
+    std::vector<PlacedGlyph> glyphs;
+    std::vector<TextLine> lines;
+    Texture2D* atlas = nullptr;  // null when the font is unavailable
+};
+
+// Lays out UTF-8 text in a screen rectangle, pixel-aligned, with kerning.
+TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle& style);
+
+// Invalid bytes decode as U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+std::string encodeUtf8(std::u32string_view text);
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#include "engine/ui/ui_renderer.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/render/render_device.h"
+#include "engine/render/render_pipeline.h"
+#include "engine/render/render_stats.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture.h"
+#include "engine/ui/ui_frame.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kShaderName = "UI/Default";
+
+struct QuadMesh {
+    std::vector<Vector3> positions;
+    std::vector<Vector4> colors;
+    std::vector<Vector2> uv;
+    std::vector<uint32_t> indices32;
+    std::vector<uint16_t> indices16;
+};
+
+QuadMesh buildMesh(const std::vector<UiQuad>& quads) {
+    QuadMesh m;
+    const size_t vertexCount = quads.size() * 4;
+    m.positions.reserve(vertexCount);
+    m.colors.reserve(vertexCount);
+    m.uv.reserve(vertexCount);
+    std::vector<uint32_t> indices;
+    indices.reserve(quads.size() * 6);
+    for (const UiQuad& q : quads) {
+        const auto base = static_cast<uint32_t>(m.positions.size());
+        const Vector4 c = q.color.toVector();
+        // Top-left, top-right, bottom-right, bottom-left; uv y runs up.
+        m.positions.insert(m.positions.end(), {{q.rect.x, q.rect.y, 0.0f},
+                                               {q.rect.right(), q.rect.y, 0.0f},
+                                               {q.rect.right(), q.rect.bottom(), 0.0f},
+                                               {q.rect.x, q.rect.bottom(), 0.0f}});
+        m.colors.insert(m.colors.end(), {c, c, c, c});
+        m.uv.insert(m.uv.end(),
+                    {{q.uv.x, q.uv.y}, {q.uv.z, q.uv.y}, {q.uv.z, q.uv.w}, {q.uv.x, q.uv.w}});
+        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    if (vertexCount <= 0xFFFF) {
+        m.indices16.assign(indices.begin(), indices.end());
+    } else {
+        m.indices32 = std::move(indices);
+    }
+    return m;
+}
+
+}  // namespace
+
+void drawUi(RenderDevice& device) {
+    const std::vector<UiQuad> quads = UiFrame::capture().quads();
+    if (quads.empty()) {
+        return;
+    }
+    static bool reportedMissing = false;
+    std::shared_ptr<Shader> shader = Shader::find(kShaderName);
+    const GpuHandle program = shader ? shader->program(0, {}) : 0;
+    if (program == 0) {
+        if (!reportedMissing) {
+            reportedMissing = true;
+            Log::engineError(std::string("shader ") + kShaderName +
+                             " is unavailable; the interface is not drawn");
+        }
+        return;
+    }
+
+    const QuadMesh m = buildMesh(quads);
+    MeshUpload upload;
+    upload.positions = &m.positions;
+    upload.colors = &m.colors;
+    upload.uv = &m.uv;
+    const bool wide = !m.indices32.empty();
+    upload.indices = wide ? static_cast<const void*>(m.indices32.data()) : m.indices16.data();
+    upload.indexCount = quads.size() * 6;
+    upload.indexFormat = wide ? IndexFormat::UInt32 : IndexFormat::UInt16;
+    const GpuHandle mesh = device.createMesh(upload);
+
+    const float w = static_cast<float>(Screen::width());
+    const float h = static_cast<float>(Screen::height());
+    const float screenParams[4] = {w, h, w > 0 ? 1.0f / w : 0.0f, h > 0 ? 1.0f / h : 0.0f};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float identityST[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    const RenderState state = shader->passes().front().state;
+
+    size_t first = 0;
+    while (first < quads.size()) {
+        // One draw per run of quads with the same texture keeps the draw order exact.
+        size_t end = first + 1;
+        while (end < quads.size() && quads[end].texture == quads[first].texture) {
+            ++end;
+        }
+        UniformValue uniforms[4];
+        uniforms[0] = {"u_ScreenParams", UniformValue::Kind::Vec4, screenParams};
+        uniforms[1] = {"_Color", UniformValue::Kind::Vec4, white};
+        uniforms[2] = {"_MainTex_ST", UniformValue::Kind::Vec4, identityST};
+        uniforms[3].name = "_MainTex";
+        uniforms[3].kind = UniformValue::Kind::Texture;
+        uniforms[3].texture = quads[first].texture != nullptr ? quads[first].texture->gpuHandle() : 0;
+
+        DrawCall call;
+        call.program = program;
+        call.mesh = mesh;
+        call.firstIndex = first * 6;
+        call.indexCount = (end - first) * 6;
+        call.state = state;
+        call.uniforms = uniforms;
+        call.uniformCount = 4;
+        device.draw(call);
+        RenderStats::counter().drawCalls += 1;
+        RenderStats::counter().triangles += static_cast<int>((end - first) * 2);
+        first = end;
+    }
+    device.destroyMesh(mesh);
+}
+
+void installUiOverlay() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    RenderSystem::onOverlay.subscribe([] {
+        if (RenderDevice* device = RenderDevice::current()) {
+            drawUi(*device);
+        }
+    });
+}
+
+}  // namespace engine

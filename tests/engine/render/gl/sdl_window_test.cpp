@@ -1,0 +1,82 @@
+#include "engine/backend/sdl/sdl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/application.h"
+
+namespace engine::test {
+namespace {
+
+TEST(SdlWindowTest, MapsSdlKeycodesToEngineKeys) {
+    // SDL keycodes: letters and digits are their characters; others carry bit 30.
+    constexpr int32_t kScancodeBit = 1 << 30;
+    struct Case {
+        int32_t sdl;
+        KeyCode key;
+    } cases[] = {
+        {'a', KeyCode::A},
+        {'z', KeyCode::Z},
+        {'0', KeyCode::Alpha0},
+        {'9', KeyCode::Alpha9},
+        {27, KeyCode::Escape},
+        {kScancodeBit | 270, KeyCode::Escape},  // AC_BACK, the phone's back button
+        {' ', KeyCode::Space},
+        {'\r', KeyCode::Return},
+        {kScancodeBit | 82, KeyCode::UpArrow},
+        {kScancodeBit | 80, KeyCode::LeftArrow},
+        {kScancodeBit | 225, KeyCode::LeftShift},
+        {kScancodeBit | 58, KeyCode::None},  // F1
+        {'A', KeyCode::None},                // keycodes are lower case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyFromSdlKeycode(c.sdl), c.key) << c.sdl;
+    }
+}
+
+TEST(SdlWindowTest, CreationWithoutADisplayFailsWithAMessage) {
+    // The X11 driver with no display to reach, whatever this machine has.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":no-such-display", 1);
+    std::string error;
+    auto window = SdlWindow::create({}, &error);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_NE(error.find("SDL video unavailable"), std::string::npos) << error;
+}
+
+TEST(SdlWindowTest, OffscreenWindowDrawsAndFollowsResolutionChanges) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = SdlWindow::create({320, 200}, &error);
+    if (!window) {
+        GTEST_SKIP() << "no offscreen SDL window with OpenGL ES here: " << error;
+    }
+    EXPECT_EQ(window->width(), 320);
+    EXPECT_EQ(Screen::width(), 320);
+    RenderDevice& device = window->device();
+    device.clear(true, true, {0, 1, 0, 1});
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(device.readScreen(320, 200, rgba));
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(rgba[0], 0);
+    device.present();
+    window->pollEvents();
+    EXPECT_FALSE(Application::quitRequested());
+
+    // The game asks for another size: the window, Screen and the device's screen follow.
+    Screen::setResolution(400, 240, false);
+    window->pollEvents();
+    EXPECT_EQ(window->width(), 400);
+    EXPECT_EQ(window->height(), 240);
+    EXPECT_EQ(Screen::width(), 400);
+    device.clear(true, true, {0, 0, 1, 1});
+    ASSERT_TRUE(device.readScreen(400, 240, rgba));
+    // The offscreen driver keeps its first surface size, so only the bottom-left corner (GL's
+    // origin, the last row read) is sure to have been drawn; real windows resize their surface.
+    EXPECT_EQ(rgba[239u * 400u * 4u + 2u], 255);
+    EXPECT_FALSE(window->displayModes().empty());
+}
+
+}  // namespace
+}  // namespace engine::test
