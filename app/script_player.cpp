@@ -5,6 +5,7 @@
 
 #include "app/object_names.h"
 #include "engine/core/application.h"
+#include "engine/core/field_traits.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
@@ -13,7 +14,6 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/store/settings_store.h"
-#include "engine/core/field_traits.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_frame.h"
@@ -42,8 +42,8 @@ nlohmann::json expectedValue(const std::string& text) {
     return text;
 }
 
-// A click's release waits for the next frame among the keys to release; it is written as
-// "pointer X Y" so it never reads as a key name.
+// A click's release waits for the next frame among the keys to release, written as
+// "pointer [x, y]" so it never reads as a key name.
 constexpr std::string_view kPointerRelease = "pointer ";
 
 std::string pointerReleaseEntry(engine::Vector2 p) {
@@ -161,8 +161,8 @@ bool ScriptPlayer::run(const ScriptAction& a) {
             engine::Selectable* control = nullptr;
             const std::string problem = engine::uiControlProblem(*n.object, &control);
             if (control == nullptr) {
-                return error(a, inQuotes(path) + " is not an active, interactable control: " +
-                                    problem);
+                return error(
+                    a, inQuotes(path) + " is not an active, interactable control: " + problem);
             }
             const engine::Vector2 centre = *engine::uiScreenCenter(*n.object);
             engine::GameObject* hit = engine::uiRaycast(centre);

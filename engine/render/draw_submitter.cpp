@@ -70,8 +70,7 @@ LightingState LightingState::gather() {
         s.shadowMatrix = sun->shadowMatrix();
         s.shadowMap = sun->shadowMap()->gpuHandle();
         const float res = static_cast<float>(std::max(1, sun->shadowMap()->width()));
-        s.shadowParams = {sun->shadowStrength, sun->shadowDepthBias(), 0.0f,
-                          1.0f / res};
+        s.shadowParams = {sun->shadowStrength, sun->shadowDepthBias(), 0.0f, 1.0f / res};
     }
 
     s.pixelLightLimit =
@@ -129,9 +128,22 @@ void DrawSubmitter::addTexture(const char* name, const std::string& textureName,
                                const Material& material) {
     const std::shared_ptr<Texture> tex = material.getTexture(textureName);
     list_.addTexture(name, tex ? tex->gpuHandle() : 0, tex && tex->isCube());
-    const Vector2 scale = material.getTextureScale(textureName);
-    const Vector2 offset = material.getTextureOffset(textureName);
-    list_.addVec4(UniformList::scaleOffsetName(textureName), {scale, offset});
+    // Material::getTextureScale builds the "_ST" key on every call; the list keeps them.
+    const char* st = UniformList::scaleOffsetName(textureName);
+    Vector4 value{1.0f, 1.0f, 0.0f, 0.0f};
+    if (auto it = material.textureTransforms().find(std::string_view(st));
+        it != material.textureTransforms().end()) {
+        value = it->second;
+    } else if (auto v = material.values().find(std::string_view(st));
+               v != material.values().end() && std::holds_alternative<Vector4>(v->second)) {
+        value = std::get<Vector4>(v->second);
+    } else if (const Shader* shader = material.shader().get()) {
+        if (const ShaderProperty* p = shader->property(st);
+            p != nullptr && p->type == ShaderProperty::Type::Vector) {
+            value = p->defaultValue;
+        }
+    }
+    list_.addVec4(st, value);
 }
 
 void DrawSubmitter::addMaterial(const Material& material, const Shader& shader) {

@@ -9,6 +9,7 @@
 #include "engine/render/projector.h"
 #include "engine/render/reflection_probe.h"
 #include "engine/render/renderer.h"
+#include "engine/render/scene_lighting.h"
 #include "engine/render/skybox.h"
 #include "engine/render/terrain.h"
 
@@ -27,6 +28,7 @@ void registerRenderTypes() {
     types.add<SunShafts>();
     types.add<ColorGrading>();
     types.add<Terrain>();
+    types.add<SceneLighting>();
 }
 
 }  // namespace engine

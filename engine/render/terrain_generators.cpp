@@ -19,8 +19,8 @@ std::vector<TerrainLayer> paintedLayers(uint64_t seed) {
         float tile;
     };
     const Look looks[] = {
-        {{0.30f, 0.48f, 0.20f}, 0.35f, 12.0f},
-        {{0.45f, 0.42f, 0.38f}, 0.45f, 18.0f},
+        {{0.32f, 0.50f, 0.22f}, 0.18f, 10.0f},
+        {{0.47f, 0.44f, 0.40f}, 0.30f, 16.0f},
         {{0.92f, 0.94f, 0.97f}, 0.10f, 20.0f},
     };
     std::vector<TerrainLayer> layers;
@@ -28,7 +28,7 @@ std::vector<TerrainLayer> paintedLayers(uint64_t seed) {
     for (const Look& look : looks) {
         TerrainLayer layer;
         layer.diffuseTexture = makeNoiseTexture(128, look.color, look.variation, 8.0f, 4, ++s);
-        layer.normalMapTexture = makeNoiseNormalMap(128, 1.5f, 8.0f, s);
+        layer.normalMapTexture = makeNoiseNormalMap(128, 0.5f, 8.0f, s);
         layer.tileSize = {look.tile, look.tile};
         layers.push_back(std::move(layer));
     }
@@ -51,7 +51,13 @@ std::shared_ptr<TerrainData> makeHills(const HillsSettings& s) {
             const float h =
                 tilingValueNoise(u * scale, v * scale, kNoisePeriod, s.octaves, s.seed);
             // Squaring flattens the valleys into drivable floors and sharpens the tops.
-            heights[static_cast<size_t>(y) * n + x] = std::clamp(h * h * 1.6f, 0.0f, 1.0f);
+            float value = std::clamp(h * h * 1.6f, 0.0f, 1.0f);
+            if (s.plateauRadius > 0.0f) {
+                const float r = std::hypot(u - 0.5f, v - 0.5f) / s.plateauRadius;
+                const float t = std::clamp((r - 1.0f) / 0.6f, 0.0f, 1.0f);
+                value = s.plateauHeight + (value - s.plateauHeight) * t * t * (3.0f - 2.0f * t);
+            }
+            heights[static_cast<size_t>(y) * n + x] = value;
         }
     }
     data->setHeights(0, 0, n, n, heights.data());
@@ -93,6 +99,10 @@ void registerTerrainGenerators() {
         s.frequency = p.value("frequency", s.frequency);
         s.octaves = std::clamp(p.value("octaves", s.octaves), 1, 8);
         s.paint = p.value("paint", s.paint);
+        if (auto it = p.find("plateau"); it != p.end()) {
+            s.plateauRadius = it->value("radius", 0.15f);
+            s.plateauHeight = std::clamp(it->value("height", s.plateauHeight), 0.0f, 1.0f);
+        }
         s.seed = seed;
         return GeneratedAsset{makeHills(s), typeid(TerrainData)};
     });

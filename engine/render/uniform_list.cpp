@@ -1,8 +1,9 @@
 #include "engine/render/uniform_list.h"
 
+#include <functional>
 #include <glm/gtc/type_ptr.hpp>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 namespace engine {
 
@@ -83,8 +84,13 @@ const UniformValue* UniformList::data() {
 }
 
 const char* UniformList::scaleOffsetName(std::string_view textureName) {
-    // Node-based, so the names handed out never move.
-    static auto* names = new std::map<std::string, std::string, std::less<>>();
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    // Node-based, so the names handed out never move; hashed, as every texture of every draw
+    // asks.
+    static auto* names = new std::unordered_map<std::string, std::string, Hash, std::equal_to<>>();
     auto it = names->find(textureName);
     if (it == names->end()) {
         it = names->emplace(std::string(textureName), std::string(textureName) + "_ST").first;

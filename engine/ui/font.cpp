@@ -30,6 +30,7 @@ constexpr int kPadding = 1;
 constexpr int kMaxAtlasSize = 4096;
 constexpr int kMaxPixelSize = 512;
 
+// Font files by style, the faces read from them and the atlases made.
 struct LibraryState {
     std::map<FontStyle, std::filesystem::path> files;
     std::map<std::filesystem::path, std::unique_ptr<FontFace>> faces;
@@ -210,9 +211,8 @@ void GlyphAtlas::upload(int x, int y, int width, int height) {
     for (int row = y; row < y + height; ++row) {
         const size_t textureRow = static_cast<size_t>(height_ - 1 - row);
         for (int col = x; col < x + width; ++col) {
-            uint8_t* p = &pixels[(textureRow * static_cast<size_t>(width_) +
-                                  static_cast<size_t>(col)) *
-                                 4];
+            uint8_t* p =
+                &pixels[(textureRow * static_cast<size_t>(width_) + static_cast<size_t>(col)) * 4];
             p[0] = 255;
             p[1] = 255;
             p[2] = 255;

@@ -14,11 +14,12 @@ namespace engine {
 class Texture2D;
 struct FontFace;
 
+// The UI font's faces.
 enum class FontStyle { Normal, Bold };
 
 // One rasterised glyph: how far it moves the pen, and where its pixels are.
 struct Glyph {
-    int index = 0;        // the font's glyph index; 0 is the font's box for missing characters
+    int index = 0;         // the font's glyph index; 0 is the font's box for missing characters
     float advance = 0.0f;  // pixels
     // The bitmap's top-left relative to the pen on the baseline, y down.
     int left = 0;

@@ -13,7 +13,8 @@ UiRect RectTransform::computeRect(const UiRect& parent, float scale) const {
 
     const float width = (anchorRight - anchorLeft) + sizeDelta.x * scale;
     const float height = (anchorBottom - anchorTop) + sizeDelta.y * scale;
-    const float pivotX = anchorLeft + (anchorRight - anchorLeft) * pivot.x + anchoredPosition.x * scale;
+    const float pivotX =
+        anchorLeft + (anchorRight - anchorLeft) * pivot.x + anchoredPosition.x * scale;
     const float pivotY =
         anchorBottom - (anchorBottom - anchorTop) * pivot.y - anchoredPosition.y * scale;
     return {pivotX - width * pivot.x, pivotY - height * (1.0f - pivot.y), width, height};

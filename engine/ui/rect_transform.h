@@ -13,7 +13,9 @@ struct UiRect {
     float bottom() const { return y + height; }
     Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     // Half-open, so neighbouring rectangles never both contain a point on their shared edge.
-    bool contains(Vector2 p) const { return p.x >= x && p.x < right() && p.y >= y && p.y < bottom(); }
+    bool contains(Vector2 p) const {
+        return p.x >= x && p.x < right() && p.y >= y && p.y < bottom();
+    }
     bool operator==(const UiRect&) const = default;
 };
 

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+// Which way the value grows along the bar.
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 // A bar with a value between a minimum and a maximum (progress bars, volume). Pressing or

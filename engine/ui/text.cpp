@@ -9,7 +9,8 @@ namespace engine {
 
 TextLayout Text::layout(const UiRect& rect, float scale) const {
     TextStyle style;
-    style.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    style.pixelSize =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
     style.fontStyle = fontStyle;
     style.alignment = alignment;
     style.wrap = wrap;

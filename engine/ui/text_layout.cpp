@@ -49,6 +49,7 @@ private:
     GlyphAtlas& atlas_;
 };
 
+// One line's characters [from, to) of the text.
 struct LineSpan {
     size_t from;
     size_t to;
@@ -59,14 +60,19 @@ void wrapParagraph(const std::u32string& s, size_t from, size_t to, float maxWid
                    LineMeasure& m, std::vector<LineSpan>& out) {
     size_t start = from;
     size_t wordStart = std::u32string::npos;
+    // The pen after [start, i]; at a non-blank that is the line's width so far.
+    float pen = 0.0f;
+    char32_t prev = 0;
     for (size_t i = from; i < to; ++i) {
+        pen += m.kern(prev, s[i]) + m.advance(s[i]);
+        prev = s[i];
         if (isBlank(s[i])) {
             continue;
         }
         if (i > start && isBlank(s[i - 1])) {
             wordStart = i;
         }
-        while (wrap && i > start && m.width(s, start, i + 1) > maxWidth) {
+        while (wrap && i > start && pen > maxWidth) {
             if (wordStart != std::u32string::npos && wordStart > start) {
                 out.push_back({start, wordStart});
                 start = wordStart;
@@ -75,6 +81,7 @@ void wrapParagraph(const std::u32string& s, size_t from, size_t to, float maxWid
                 start = i;
             }
             wordStart = std::u32string::npos;
+            pen = m.width(s, start, i + 1);
         }
     }
     out.push_back({start, to});
@@ -136,9 +143,10 @@ TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle
     }
 
     const float lineHeight = std::round(atlas->lineHeight() * style.lineSpacing);
-    const float contentHeight = atlas->ascent() + atlas->descent() +
-                                lineHeight * static_cast<float>(spans.size() - 1);
-    float baseline = std::round(verticalStart(style.alignment, rect, contentHeight) + atlas->ascent());
+    const float contentHeight =
+        atlas->ascent() + atlas->descent() + lineHeight * static_cast<float>(spans.size() - 1);
+    float baseline =
+        std::round(verticalStart(style.alignment, rect, contentHeight) + atlas->ascent());
     layout.atlas = atlas->texture().get();
     for (const LineSpan& span : spans) {
         size_t end = span.to;

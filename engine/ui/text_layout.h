@@ -24,6 +24,7 @@ enum class TextAnchor {
     LowerRight,
 };
 
+// How a text is set: size in screen pixels, face, placement and line breaking.
 struct TextStyle {
     int pixelSize = 28;
     FontStyle fontStyle = FontStyle::Normal;
@@ -33,6 +34,7 @@ struct TextStyle {
     float lineSpacing = 1.0f;
 };
 
+// One character placed on screen, with where its pixels are in the atlas.
 struct PlacedGlyph {
     char32_t codepoint = 0;
     int glyphIndex = 0;
@@ -40,6 +42,7 @@ struct PlacedGlyph {
     Vector4 uv{0.0f};
 };
 
+// One line as laid out: its text, where it starts and its baseline (screen y).
 struct TextLine {
     std::string text;  // without the blanks it was broken at
     float left = 0.0f;
@@ -49,6 +52,7 @@ struct TextLine {
     size_t glyphCount = 0;
 };
 
+// A whole text laid out: every character in reading order, line by line.
 struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     std::vector<TextLine> lines;

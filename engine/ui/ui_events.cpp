@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kMousePointer = -1;
 
+// What persists between frames of pointer handling.
 struct EventState {
     // What each pointer (touch finger id, or the mouse) is holding down.
     std::map<int, Ref<Selectable>> pressed;
@@ -27,6 +28,7 @@ EventState& state() {
 
 enum class Step { Press, Drag, Release, Cancel };
 
+// One thing a pointer did this frame, in the order it is handled.
 struct PointerStep {
     int pointer;
     Step step;

@@ -24,10 +24,10 @@ inline constexpr std::array<const char*, 9> kTextAnchorNames = {
     "UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
     "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
 inline constexpr std::array<const char*, 2> kFontStyleNames = {"Normal", "Bold"};
-inline constexpr std::array<const char*, 3> kScreenMatchModeNames = {"MatchWidthOrHeight",
-                                                                     "Expand", "Shrink"};
-inline constexpr std::array<const char*, 4> kSliderDirectionNames = {
-    "LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
+inline constexpr std::array<const char*, 3> kScreenMatchModeNames = {"MatchWidthOrHeight", "Expand",
+                                                                     "Shrink"};
+inline constexpr std::array<const char*, 4> kSliderDirectionNames = {"LeftToRight", "RightToLeft",
+                                                                     "BottomToTop", "TopToBottom"};
 
 // Reads and writes an enumeration by the names listed, in order.
 template <class E, const auto& Names>

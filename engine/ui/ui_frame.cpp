@@ -68,8 +68,9 @@ UiFrame UiFrame::capture() {
             findCanvases(*root, f.canvases_);
         }
     }
-    std::stable_sort(f.canvases_.begin(), f.canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(f.canvases_.begin(), f.canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     for (size_t i = 0; i < f.canvases_.size(); ++i) {
         f.scales_.push_back(f.canvases_[i]->scaleFactor());
         collect(f.canvases_[i]->gameObject(), -1, static_cast<int>(i), f.nodes_);

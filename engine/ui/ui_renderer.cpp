@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kShaderName = "UI/Default";
 
+// The frame's quads as vertex streams: four vertices and six indices each.
 struct QuadMesh {
     std::vector<Vector3> positions;
     std::vector<Vector4> colors;
@@ -43,7 +44,7 @@ QuadMesh buildMesh(const std::vector<UiQuad>& quads) {
                                                {q.rect.x, q.rect.bottom(), 0.0f}});
         m.colors.insert(m.colors.end(), {c, c, c, c});
         m.uv.insert(m.uv.end(),
-                    {{q.uv.x, q.uv.y}, {q.uv.z, q.uv.y}, {q.uv.z, q.uv.w}, {q.uv.x, q.uv.w}});
+                    {{q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}, {q.uv.x, q.uv.y}});
         indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     if (vertexCount <= 0xFFFF) {
@@ -104,7 +105,8 @@ void drawUi(RenderDevice& device) {
         uniforms[2] = {"_MainTex_ST", UniformValue::Kind::Vec4, identityST};
         uniforms[3].name = "_MainTex";
         uniforms[3].kind = UniformValue::Kind::Texture;
-        uniforms[3].texture = quads[first].texture != nullptr ? quads[first].texture->gpuHandle() : 0;
+        uniforms[3].texture =
+            quads[first].texture != nullptr ? quads[first].texture->gpuHandle() : 0;
 
         DrawCall call;
         call.program = program;

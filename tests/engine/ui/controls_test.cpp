@@ -80,8 +80,7 @@ TEST_F(ControlsTest, ClickCallsBoundOperationsThenRuntimeListeners) {
     EXPECT_EQ(bound[0].type, "Counter");
     EXPECT_EQ(bound[0].operation, "Add");
     EXPECT_EQ(bound[0].argument, OpArg{3});
-    EXPECT_EQ(*getField(*button, "onClick"),
-              json::array({binding("Add", 3), binding("Click")}));
+    EXPECT_EQ(*getField(*button, "onClick"), json::array({binding("Add", 3), binding("Click")}));
 }
 
 TEST_F(ControlsTest, BindingsAreCheckedAgainstTheirTargetWhenSet) {
@@ -97,8 +96,8 @@ TEST_F(ControlsTest, BindingsAreCheckedAgainstTheirTargetWhenSet) {
         {json::array({binding("Play")}), "Counter has no operation Play"},
         {json::array({binding("Add", "three")}), "Counter.Add takes an integer, not three"},
         {json::array({{{"target", "/Canvas/Menu"}, {"type", "Counter"}}}), "\"op\""},
-        {json::array({{{"target", "/Canvas/Menu"}, {"type", "Counter"}, {"op", "Add"},
-                       {"argument", 1}}}),
+        {json::array(
+             {{{"target", "/Canvas/Menu"}, {"type", "Counter"}, {"op", "Add"}, {"argument", 1}}}),
          "unknown binding field \"argument\""},
     };
     Button* button = makeButton("Play", {0, 0});
@@ -130,9 +129,14 @@ TEST_F(ControlsTest, PressesThatMustNotClick) {
                  ->addComponent<Text>()
                  ->text = "Go";
          },
-         {60, 0}, 1},
+         {60, 0},
+         1},
         {"covered by a later sibling",
-         [this](Button&) { imageAt("Cover", canvas, {0, 0}, {50, 50}); }, {0, 0}, 0},
+         [this](Button&) {
+             imageAt("Cover", canvas, {0, 0}, {50, 50});
+         },
+         {0, 0},
+         0},
         {"not interactable", [](Button& b) { b.setInteractable(false); }, {0, 0}, 0},
         {"disabled", [](Button& b) { b.setEnabled(false); }, {0, 0}, 0},
         {"inactive", [](Button& b) { b.gameObject().setActive(false); }, {0, 0}, 0},

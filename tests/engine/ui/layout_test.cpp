@@ -31,13 +31,25 @@ TEST_F(LayoutTest, AnchoredRectanglesFollowTheScreenFromTheReferenceLayout) {
     };
     const Case cases[] = {
         // 16:9, the reference: one screen pixel per reference pixel.
-        {1280, 720, {440, 310, 400, 100}, {450, 320, 380, 80}, {1060, 20, 200, 80},
+        {1280,
+         720,
+         {440, 310, 400, 100},
+         {450, 320, 380, 80},
+         {1060, 20, 200, 80},
          {20, 650, 1240, 60}},
         // 4:3: the width sets the scale (0.75) so the whole 1280-wide layout stays on screen.
-        {960, 720, {330, 322.5f, 300, 75}, {337.5f, 330, 285, 60}, {795, 15, 150, 60},
+        {960,
+         720,
+         {330, 322.5f, 300, 75},
+         {337.5f, 330, 285, 60},
+         {795, 15, 150, 60},
          {15, 667.5f, 930, 45}},
         // 21:9: the height sets the scale (1.5); anchored parts spread to the wider edges.
-        {2560, 1080, {980, 465, 600, 150}, {995, 480, 570, 120}, {2230, 30, 300, 120},
+        {2560,
+         1080,
+         {980, 465, 600, 150},
+         {995, 480, 570, 120},
+         {2230, 30, 300, 120},
          {30, 975, 2500, 90}},
     };
     for (const Case& c : cases) {
@@ -100,10 +112,10 @@ TEST_F(LayoutTest, TopMostTargetTakesTheHitAndDrawOrderMatches) {
     };
     const Vector2 centre{640, 360};
     const Case cases[] = {
-        {centre, badge},                   // a child over its parent
-        {centre + Vector2{120, 0}, front}, // a later sibling over the earlier one's child
-        {centre + Vector2{200, 0}, popup}, // the higher canvas over everything
-        {centre + Vector2{-200, 0}, back}, // through a graphic that takes no presses
+        {centre, badge},                    // a child over its parent
+        {centre + Vector2{120, 0}, front},  // a later sibling over the earlier one's child
+        {centre + Vector2{200, 0}, popup},  // the higher canvas over everything
+        {centre + Vector2{-200, 0}, back},  // through a graphic that takes no presses
         {centre + Vector2{0, 250}, nullptr},
     };
     for (const Case& c : cases) {

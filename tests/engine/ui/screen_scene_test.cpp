@@ -97,8 +97,8 @@ TEST_F(ScreenSceneTest, SceneDataBuildsAWorkingScreen) {
     EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
     EXPECT_EQ(label->fontStyle, FontStyle::Bold);
     EXPECT_NE(at<Image>("/Canvas/Play")->texture, nullptr);
-    EXPECT_TRUE(sameRect(*uiScreenRect(*World::current().find("/Canvas/Play")),
-                         {1000, 590, 240, 90}));
+    EXPECT_TRUE(
+        sameRect(*uiScreenRect(*World::current().find("/Canvas/Play")), {1000, 590, 240, 90}));
     EXPECT_EQ(at<Dropdown>("/Canvas/Quality")->value(), 1);
     EXPECT_EQ(at<Text>("/Canvas/Quality/Caption")->text, "Medium");
     EXPECT_FALSE(at<Toggle>("/Canvas/Sound")->isOn());

@@ -22,10 +22,9 @@ protected:
         menu = GameObject::create("Menu", &canvas->transform())->addComponent<Counter>();
         Image* face = imageAt("Play", canvas, {0, 0}, {200, 80});
         play = face->gameObject().addComponent<Button>();
-        set(*play, "onClick", nlohmann::json::array({{{"target", "/Canvas/Menu"},
-                                                     {"type", "Counter"},
-                                                     {"op", "Add"},
-                                                     {"arg", 3}}}));
+        set(*play, "onClick",
+            nlohmann::json::array(
+                {{{"target", "/Canvas/Menu"}, {"type", "Counter"}, {"op", "Add"}, {"arg", 3}}}));
         play->onClick += [this] { ++menu->clicks; };
         imageAt("Title", canvas, {0, 250}, {400, 80})->gameObject().addComponent<Text>();
     }
@@ -55,7 +54,8 @@ TEST_F(ScriptClickTest, ClickTapsTheControlAndWaitsForIt) {
         menu->added.clear();
         menu->clicks = 0;
         // The next line runs once the release has been handled.
-        const Run run = runScript(std::string("click ") + name + "\nexpect field Counter.clicks 1\n");
+        const Run run =
+            runScript(std::string("click ") + name + "\nexpect field Counter.clicks 1\n");
         EXPECT_EQ(run.status, Status::Finished) << run.message;
         EXPECT_THAT(menu->added, ElementsAre(3));
     }
@@ -70,12 +70,15 @@ TEST_F(ScriptClickTest, ClicksThatCannotHappenNameTheLineAndTheReason) {
         const char* message;
     };
     const Case cases[] = {
-        {"covered", [this] { imageAt("Popup", canvas, {50, 0}, {300, 300}); }, "click Play\n",
-         Status::ExpectationFailed, "found \"/Canvas/Popup\" covering it"},
+        {"covered",
+         [this] {
+             imageAt("Popup", canvas, {50, 0}, {300, 300});
+         },
+         "click Play\n", Status::ExpectationFailed, "found \"/Canvas/Popup\" covering it"},
         {"not interactable", [this] { play->setInteractable(false); }, "frames 1\nclick Play\n",
          Status::Error, "line 2: \"/Canvas/Play\" is not an active, interactable control"},
-        {"inactive", [this] { play->gameObject().setActive(false); }, "click Play\n",
-         Status::Error, "it is inactive"},
+        {"inactive", [this] { play->gameObject().setActive(false); }, "click Play\n", Status::Error,
+         "it is inactive"},
         {"disabled", [this] { play->setEnabled(false); }, "click Play\n", Status::Error,
          "its Button is disabled"},
         {"no control", [] {}, "click Title\n", Status::Error, "line 1: \"/Canvas/Title\" is not"},

@@ -1,8 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
 #include "engine/render/texture.h"
 #include "engine/ui/font.h"
 #include "engine/ui/text.h"
@@ -42,13 +48,15 @@ TEST(Utf8Test, DecodesCharactersAndReplacesWhatIsNotOne) {
     };
     const Case cases[] = {
         {"$5", U"$5"},
-        {"\xC3\x97", U"\u00D7"},           // ×
-        {"\xE2\x82\xAC", U"\u20AC"},       // €
+        {"\xC3\x97", U"\u00D7"},      // ×
+        {"\xE2\x82\xAC", U"\u20AC"},  // €
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"a\xC3", U"a\uFFFD"},             // cut short
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},     // overlong '/'
+        {"a\xC3", U"a\uFFFD"},                    // cut short
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong '/'
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
-        {"a\xFF" "b", U"a\uFFFDb"},
+        {"a\xFF"
+         "b",
+         U"a\uFFFDb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -164,6 +172,32 @@ TEST(TextLayoutTest, AlignmentPlacesTheTextInItsRectangle) {
         EXPECT_EQ(line.left, std::round(line.left));
         EXPECT_EQ(layout.glyphs[0].rect.y, std::round(layout.glyphs[0].rect.y));
     }
+}
+
+TEST(FontLibraryTest, FontFilesComeFromTheAssetSettingAndFailOnce) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ui-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "fonts");
+    std::ofstream(dir / "fonts" / "fonts.json") << R"({"regular": "missing.ttf"})";
+    Assets::setRoot(dir);
+    FontLibrary::clear();
+    Log::setStderrEnabled(false);
+    Log::clearCapture();
+
+    EXPECT_EQ(FontLibrary::fontFile(FontStyle::Normal), dir / "fonts" / "missing.ttf");
+    EXPECT_EQ(FontLibrary::fontFile(FontStyle::Bold),
+              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    for (int i = 0; i < 2; ++i) {
+        const TextLayout layout = layoutText("Hi", {0, 0, 100, 40}, TextStyle{});
+        EXPECT_EQ(layout.atlas, nullptr);
+        EXPECT_TRUE(layout.glyphs.empty());
+    }
+    EXPECT_EQ(Log::count("missing.ttf"), 1u) << "one error, not one per frame";
+
+    Log::setStderrEnabled(true);
+    Assets::setRoot(SLOPESTER_ASSET_DIR);
+    FontLibrary::clear();
+    std::filesystem::remove_all(dir);
 }
 
 using TextAtlasTest = UiTest;

@@ -70,8 +70,8 @@ protected:
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
-               << "(" << p.r << "," << p.g << "," << p.b << ") is not (" << q.r << "," << q.g
-               << "," << q.b << ")";
+               << "(" << p.r << "," << p.g << "," << p.b << ") is not (" << q.r << "," << q.g << ","
+               << q.b << ")";
     }
 
     GameObject* canvas = nullptr;

@@ -43,6 +43,9 @@ TEST_F(RenderPipelineTest, CamerasRenderByDepthThenEnableOrderWithEventsAroundEa
                                                 "post C", "overlay"}));
     EXPECT_EQ(device->presents, 1);
     EXPECT_EQ(Camera::current(), nullptr);
+    std::string error;
+    EXPECT_FALSE(captureScreenshot("/nonexistent/shot.png", &error));
+    EXPECT_NE(error.find("cannot read the screen"), std::string::npos) << error;
 
     // On demand, a disabled camera renders too, with the same events.
     events.clear();
