@@ -42,24 +42,6 @@ nlohmann::json expectedValue(const std::string& text) {
     return text;
 }
 
-// A click's release waits for the next frame among the keys to release, written as
-// "pointer [x, y]" so it never reads as a key name.
-constexpr std::string_view kPointerRelease = "pointer ";
-
-std::string pointerReleaseEntry(engine::Vector2 p) {
-    nlohmann::json xy = {p.x, p.y};
-    return std::string(kPointerRelease) + xy.dump();
-}
-
-void releaseNextFrame(const std::string& entry) {
-    if (entry.starts_with(kPointerRelease)) {
-        const nlohmann::json xy = nlohmann::json::parse(entry.substr(kPointerRelease.size()));
-        engine::Input::queueMouseButton(0, false, {xy[0].get<float>(), xy[1].get<float>()});
-    } else if (auto k = engine::keyFromName(entry)) {
-        engine::Input::queueKey(*k, false);
-    }
-}
-
 std::string pointText(engine::Vector2 p) {
     return "(" + std::to_string(std::lround(p.x)) + ", " + std::to_string(std::lround(p.y)) + ")";
 }
@@ -99,10 +81,17 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame() {
     if (status_ != Status::Running) {
         return status_;
     }
-    for (const auto& entry : releaseKeys_) {
-        releaseNextFrame(entry);
+    // Presses made by the previous frame's actions end now, one frame after they began.
+    for (const auto& key : releaseKeys_) {
+        if (auto k = engine::keyFromName(key)) {
+            engine::Input::queueKey(*k, false);
+        }
     }
     releaseKeys_.clear();
+    if (releasePointerAt_) {
+        engine::Input::queueMouseButton(0, false, *releasePointerAt_);
+        releasePointerAt_.reset();
+    }
     while (status_ == Status::Running) {
         if (framesLeft_ > 0) {
             --framesLeft_;
@@ -172,7 +161,7 @@ bool ScriptPlayer::run(const ScriptAction& a) {
                                            : inQuotes(engine::objectPath(*hit)) + " covering it");
             }
             engine::Input::queueMouseButton(0, true, centre);
-            releaseKeys_.push_back(pointerReleaseEntry(centre));
+            releasePointerAt_ = centre;
             framesLeft_ = 2;
             return true;
         }

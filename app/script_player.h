@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/script.h"
+#include "engine/math/math.h"
 
 namespace app {
 
@@ -35,6 +37,7 @@ private:
     int64_t framesLeft_ = 0;
     double waitUntil_ = -1.0;
     std::vector<std::string> releaseKeys_;
+    std::optional<engine::Vector2> releasePointerAt_;
     std::filesystem::path screenshotDir_;
     ScreenshotFn screenshot_;
     Status status_ = Status::Running;

@@ -145,11 +145,18 @@ struct SdlWindow::Impl {
                 }
                 break;
             case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) {
+                    break;
+                }
                 Input::queueMouseMove(
                     toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
+                // A touch arrives as finger events too; its mouse copy would press twice.
+                if (e.button.which == SDL_TOUCH_MOUSEID) {
+                    break;
+                }
                 // Engine buttons: 0 left, 1 right, 2 middle.
                 int button = e.button.button == SDL_BUTTON_LEFT     ? 0
                              : e.button.button == SDL_BUTTON_RIGHT  ? 1
