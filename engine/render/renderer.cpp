@@ -127,4 +127,13 @@ void MeshRenderer::collectPieces(const PieceRequest& request, std::vector<Render
     }
 }
 
+const Material* pieceMaterial(const Renderer& renderer, const RenderPiece& piece) {
+    if (piece.materialIndex < 0 ||
+        piece.materialIndex >= static_cast<int>(renderer.sharedMaterials.size())) {
+        return nullptr;
+    }
+    const Material* m = renderer.sharedMaterials[static_cast<size_t>(piece.materialIndex)].get();
+    return m != nullptr && m->shader() ? m : nullptr;
+}
+
 }  // namespace engine

@@ -75,6 +75,9 @@ private:
     uint64_t renderedFrame_ = 0;
 };
 
+// The material a piece draws with, or null when its slot is empty or has no shader.
+const Material* pieceMaterial(const Renderer& renderer, const RenderPiece& piece);
+
 // Draws the mesh of the object's MeshFilter, sub-mesh i with material i.
 class MeshRenderer : public Renderer {
     ENGINE_COMPONENT(MeshRenderer)

@@ -282,11 +282,8 @@ void SceneRenderer::drawView(const View& view, const Frustum& frustum,
         r->collectPieces(request, pieces_);
         bool drawn = false;
         for (const RenderPiece& piece : pieces_) {
-            if (piece.materialIndex >= static_cast<int>(r->sharedMaterials.size())) {
-                continue;
-            }
-            const Material* m = r->sharedMaterials[static_cast<size_t>(piece.materialIndex)].get();
-            if (m == nullptr || !m->shader()) {
+            const Material* m = pieceMaterial(*r, piece);
+            if (m == nullptr) {
                 continue;
             }
             Shader* shader = m->shader().get();

@@ -133,11 +133,8 @@ bool ShadowPass::render(Camera& camera, RenderDevice& device, DrawSubmitter& sub
         pieces_.clear();
         r->collectPieces(request, pieces_);
         for (const RenderPiece& piece : pieces_) {
-            if (piece.materialIndex >= static_cast<int>(r->sharedMaterials.size())) {
-                continue;
-            }
-            const Material* m = r->sharedMaterials[static_cast<size_t>(piece.materialIndex)].get();
-            if (m == nullptr || !m->shader()) {
+            const Material* m = pieceMaterial(*r, piece);
+            if (m == nullptr) {
                 continue;
             }
             Shader* shader = m->shader().get();

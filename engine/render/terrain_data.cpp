@@ -86,14 +86,17 @@ bool TerrainData::setHeights(int xBase, int yBase, int width, int height, const 
     return true;
 }
 
-float TerrainData::getInterpolatedHeight(float x, float y) const {
+TerrainData::Cell TerrainData::cellAt(float x, float y) const {
     const float last = static_cast<float>(resolution_ - 1);
     const float fx = std::clamp(x, 0.0f, 1.0f) * last;
     const float fy = std::clamp(y, 0.0f, 1.0f) * last;
     const int ix = std::min(static_cast<int>(fx), resolution_ - 2);
     const int iy = std::min(static_cast<int>(fy), resolution_ - 2);
-    const float tx = fx - static_cast<float>(ix);
-    const float ty = fy - static_cast<float>(iy);
+    return {ix, iy, fx - static_cast<float>(ix), fy - static_cast<float>(iy)};
+}
+
+float TerrainData::getInterpolatedHeight(float x, float y) const {
+    const auto [ix, iy, tx, ty] = cellAt(x, y);
     const float a = sample(ix, iy) + (sample(ix + 1, iy) - sample(ix, iy)) * tx;
     const float b = sample(ix, iy + 1) + (sample(ix + 1, iy + 1) - sample(ix, iy + 1)) * tx;
     return (a + (b - a) * ty) * size_.y;
@@ -112,13 +115,7 @@ Vector3 TerrainData::sampleNormal(int x, int y) const {
 }
 
 Vector3 TerrainData::getInterpolatedNormal(float x, float y) const {
-    const float last = static_cast<float>(resolution_ - 1);
-    const float fx = std::clamp(x, 0.0f, 1.0f) * last;
-    const float fy = std::clamp(y, 0.0f, 1.0f) * last;
-    const int ix = std::min(static_cast<int>(fx), resolution_ - 2);
-    const int iy = std::min(static_cast<int>(fy), resolution_ - 2);
-    const float tx = fx - static_cast<float>(ix);
-    const float ty = fy - static_cast<float>(iy);
+    const auto [ix, iy, tx, ty] = cellAt(x, y);
     const Vector3 a = glm::mix(sampleNormal(ix, iy), sampleNormal(ix + 1, iy), tx);
     const Vector3 b = glm::mix(sampleNormal(ix, iy + 1), sampleNormal(ix + 1, iy + 1), tx);
     return glm::normalize(glm::mix(a, b, ty));

@@ -80,6 +80,12 @@ public:
 
 private:
     float sample(int x, int y) const;
+    // The sample cell holding normalised (x, y) and the position within it, for bilinear reads.
+    struct Cell {
+        int x, y;
+        float tx, ty;
+    };
+    Cell cellAt(float x, float y) const;
     bool blockInside(int x, int y, int w, int h, int limit, const char* what) const;
 
     int resolution_ = 33;
