@@ -1,15 +1,24 @@
 #include "game/game_types.h"
 
+#include "engine/audio/audio_types.h"
 #include "engine/core/type_registry.h"
+#include "game/active_switch.h"
 #include "game/loading.h"
+#include "game/main_menu.h"
+#include "game/share_and_rate.h"
 #include "game/splash.h"
 #include "game/start_game.h"
 
 namespace game {
 
 void registerGameTypes() {
+    // The menu scene's screens carry sounds of their own.
+    engine::registerAudioTypes();
     engine::TypeRegistry& reg = engine::TypeRegistry::instance();
+    reg.add<ActiveSwitch>();
     reg.add<Loading>();
+    reg.add<MainMenu>();
+    reg.add<ShareAndRate>();
     reg.add<Splash>();
     reg.add<StartGame>();
 }
