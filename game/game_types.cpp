@@ -2,25 +2,31 @@
 
 #include "engine/audio/audio_types.h"
 #include "engine/core/type_registry.h"
+#include "engine/render/render_types_registry.h"
 #include "game/active_switch.h"
+#include "game/level_selection.h"
 #include "game/loading.h"
 #include "game/main_menu.h"
 #include "game/share_and_rate.h"
 #include "game/splash.h"
 #include "game/start_game.h"
+#include "game/vehicle_selection.h"
 
 namespace game {
 
 void registerGameTypes() {
-    // The menu scene's screens carry sounds of their own.
+    // The menu scene's screens carry sounds, cameras and meshes of their own.
     engine::registerAudioTypes();
+    engine::registerRenderTypes();
     engine::TypeRegistry& reg = engine::TypeRegistry::instance();
     reg.add<ActiveSwitch>();
+    reg.add<Levelselection>();
     reg.add<Loading>();
     reg.add<MainMenu>();
     reg.add<ShareAndRate>();
     reg.add<Splash>();
     reg.add<StartGame>();
+    reg.add<VehicleSelection>();
 }
 
 }  // namespace game

@@ -39,6 +39,27 @@ const char* ansiFor(std::string_view colour) {
     return "";
 }
 
+std::string escapeForLogFile(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* logLevelName(LogLevel level) {
@@ -89,7 +110,8 @@ void Log::write(LogLevel level, std::string_view text) {
         std::cerr << '[' << logLevelName(level) << "] " << renderColourTags(text, ansi) << '\n';
     }
     if (s.file.is_open()) {
-        s.file << s.frame << '\t' << logLevelName(level) << '\t' << text << '\n';
+        // One line per entry: line breaks and tabs inside a text are written escaped.
+        s.file << s.frame << '\t' << logLevelName(level) << '\t' << escapeForLogFile(text) << '\n';
         s.file.flush();
     }
 }

@@ -110,7 +110,7 @@ TEST(WholeNumberText, RoundsHalfAwayFromZeroAndNeverShowsMinusZero) {
         float value;
         const char* text;
     };
-    const Case cases[] = {{2.5f, "3"}, {2.49f, "2"}, {0.4f, "0"}, {-0.016f, "0"},
+    const Case cases[] = {{2.5f, "3"},   {2.49f, "2"},  {0.4f, "0"}, {-0.016f, "0"},
                           {-0.6f, "-1"}, {10.0f, "10"}, {NAN, "0"}};
     for (const Case& c : cases) {
         EXPECT_EQ(game::wholeNumberText(c.value), c.text) << c.value;

@@ -10,8 +10,8 @@ TEST(LoaderBar, ShowsProgressAgainstTheReadyMark) {
         float progress;
         float shown;
     };
-    const Case cases[] = {{0.0f, 0.0f}, {0.45f, 0.5f}, {0.9f, 1.0f}, {0.95f, 1.0f},
-                          {1.0f, 1.0f}, {-0.1f, 0.0f}};
+    const Case cases[] = {{0.0f, 0.0f},  {0.45f, 0.5f}, {0.9f, 1.0f},
+                          {0.95f, 1.0f}, {1.0f, 1.0f},  {-0.1f, 0.0f}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(game::loaderBarValue(c.progress), c.shown) << c.progress;
     }

@@ -89,6 +89,7 @@ TEST_F(LogTest, LogFileHoldsFrameLevelAndTextSeparatedByTabs) {
     };
     frames(3);
     Log::error("the end");
+    Log::info("share: Hey\nthere\tfriend");
     Log::closeFile();
     Log::info("after closing");
 
@@ -99,7 +100,10 @@ TEST_F(LogTest, LogFileHoldsFrameLevelAndTextSeparatedByTabs) {
     }
     EXPECT_THAT(lines, ElementsAre("0\tinfo\tbefore the first frame",
                                    "2\tinfo\t<color=green>fuel full</color>",
-                                   "2\twarning\t[engine] slow frame", "3\terror\tthe end"));
+                                   "2\twarning\t[engine] slow frame", "3\terror\tthe end",
+                                   "3\tinfo\tshare: Hey\\nthere\\tfriend"));
+    // The capture keeps the text as given.
+    EXPECT_EQ(Log::count("Hey\nthere\tfriend"), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+#include "game/level_selection.h"
+
+#include <charconv>
+#include <climits>
+#include <optional>
+#include <string_view>
+
+#include "engine/audio/audio_fields.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/application.h"
+#include "engine/core/field_traits.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "engine/core/transform.h"
+#include "engine/store/settings_store.h"
+#include "game/progress_keys.h"
+#include "game/scene_flow.h"
+
+namespace game {
+namespace {
+
+// Decimal digits, optionally signed, that fit in 32 bits and name a level (1 or more). Level 0
+// or below would reach the driving scene as a list entry below 0, so it is no level either.
+std::optional<int> parseLevelNumber(std::string_view text) {
+    int value = 0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    auto [stop, ec] = std::from_chars(begin, end, value);
+    if (begin == end || ec != std::errc{} || stop != end || value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+void Levelselection::awake() {
+    engine::Screen::setSleepTimeout(engine::Screen::kNeverSleep);
+}
+
+void Levelselection::onEnable() {
+    if (engine::Settings::getInt(keys::UnlockedLevel) == 0) {
+        engine::Settings::setInt(keys::UnlockedLevel, 1);
+        engine::Settings::setString(keys::FirstUnlock, defaults::FirstUnlockText);
+    }
+    levelNum = 1;
+    unlockLevelNum = engine::Settings::getInt(keys::UnlockedLevel);
+    unlockLevels(unlockLevelNum);
+}
+
+void Levelselection::LoadLevel(const std::string& levelName) {
+    playClick();
+    const std::optional<int> level = parseLevelNumber(levelName);
+    if (!level) {
+        engine::Log::warning("Levelselection: \"" + levelName + "\" is not a level number");
+        return;
+    }
+    levelNum = *level;
+    engine::Log::info(std::to_string(levelNum));
+    engine::Settings::setInt(keys::Level, levelNum);
+    if (unlockLevelNum < levelNum) {
+        Switches("Levelselection").on(lockDialog, "lockDialog");
+        return;
+    }
+    if (Switches("Levelselection").off(lockDialog, "lockDialog").ok()) {
+        nextButtonFunction();
+    }
+}
+
+void Levelselection::OkButtonClick() {
+    playClick();
+    Switches("Levelselection").off(lockDialog, "lockDialog");
+}
+
+void Levelselection::unlocklevelbutton() {
+    playClick();
+    const int unlocked = engine::Settings::getInt(keys::UnlockedLevel);
+    // Saturates: wrapping past the largest count would lock every level again.
+    const int raised = unlocked < INT_MAX ? unlocked + 1 : unlocked;
+    engine::Settings::setInt(keys::UnlockedLevel, raised);
+    engine::Settings::setInt(keys::UnlockLevelAdd, 1);
+    unlockLevelNum = engine::Settings::getInt(keys::UnlockedLevel);
+    unlockLevels(unlockLevelNum);
+}
+
+void Levelselection::BackButton() {
+    playClick();
+    if (Switches("Levelselection").on(loading, "loading").ok()) {
+        startRoutine(backRoutine());
+    }
+}
+
+void Levelselection::unlockLevels(int num) {
+    for (size_t j = 0; j < levelButton.size() && static_cast<long long>(j) < num; ++j) {
+        engine::Button* button = levelButton[j].get();
+        if (button == nullptr) {
+            engine::Log::warning("Levelselection: levelButton " + std::to_string(j) +
+                                 " is not set");
+            return;
+        }
+        engine::Transform* mark = button->transform().child(kLockMarkChild);
+        if (mark == nullptr) {
+            engine::Log::warning("Levelselection: levelButton " + std::to_string(j) +
+                                 " has no lock mark");
+            return;
+        }
+        mark->gameObject().setActive(false);
+    }
+}
+
+void Levelselection::nextButtonFunction() {
+    if (Switches("Levelselection").on(loading, "loading").ok()) {
+        startRoutine(loadSceneRoutine(kDrivingScene));
+    }
+}
+
+void Levelselection::playClick() {
+    if (auto* source = getComponent<engine::AudioSource>()) {
+        source->playOneShot(click);
+    }
+}
+
+engine::Routine Levelselection::backRoutine() {
+    co_await engine::waitSeconds(kBackDelaySeconds);
+    // Switching this component's own object off ends the routine after this step list.
+    Switches("Levelselection")
+        .on(mainMenuScript, "mainMenuScript")
+        .on(mainMenuPanel, "mainMenuPanel")
+        .off(levelSelectionScript, "levelSelectionScript")
+        .off(levelSelectionPanel, "levelSelectionPanel")
+        .off(loading, "loading");
+}
+
+void Levelselection::reflect(engine::Reflector& r) {
+    r.field("click", click)
+        .field("levelButton", levelButton)
+        .field("loading", loading)
+        .field("levelNum", levelNum)
+        .field("unlockLevelNum", unlockLevelNum)
+        .field("lockDialog", lockDialog)
+        .field("levelSelectionPanel", levelSelectionPanel)
+        .field("levelSelectionScript", levelSelectionScript)
+        .field("mainMenuPanel", mainMenuPanel)
+        .field("mainMenuScript", mainMenuScript);
+    r.op("LoadLevel", &Levelselection::LoadLevel)
+        .op("OkButtonClick", &Levelselection::OkButtonClick)
+        .op("unlocklevelbutton", &Levelselection::unlocklevelbutton)
+        .op("BackButton", &Levelselection::BackButton)
+        .op("unlockLevels", &Levelselection::unlockLevels)
+        .op("nextButtonFunction", &Levelselection::nextButtonFunction);
+}
+
+}  // namespace game
