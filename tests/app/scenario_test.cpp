@@ -184,6 +184,34 @@ TEST_F(Scenario, TheSameScriptGivesTheSameRun) {
     EXPECT_EQ(logs[0], logs[1]);
 }
 
+// The scripts that ship with the game (the ./run tour, the first-run walk) play to their end.
+TEST_F(Scenario, TheShippedScriptsPlayThrough) {
+    struct Case {
+        const char* script;
+        const char* render;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"first_run.txt", "null", nullptr},
+        {"demo.txt", "gl", nullptr},
+        {"render_demo.txt", "gl", "RenderDemo"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir / "data");
+        std::vector<std::string> args = {
+            "--headless", "--render", c.render, "--width", "640", "--height", "360",
+            "--data-dir", (dir / "data").string(), "--screenshot-dir", (dir / "shots").string(),
+            "--script", std::string(SLOPESTER_ASSET_DIR) + "/scripts/" + c.script};
+        if (c.scene != nullptr) {
+            args.insert(args.end(), {"--scene", c.scene});
+        }
+        auto run = runGame(args, dir);
+        EXPECT_EQ(run.exitCode, 0) << c.script << "\n" << run.output;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "03-garage.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "10-render-demo.png"));
+}
+
 TEST_F(Scenario, CommandLineErrorsAndHelp) {
     struct Case {
         std::vector<std::string> args;
