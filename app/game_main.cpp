@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/desktop_clipboard.h"
 #include "app/render_backend.h"
 #include "app/script_player.h"
 #include "engine/audio/audio_system.h"
@@ -159,6 +160,10 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     engine::AudioSystem audio(engine::openSdlAudioOutput(!windowed));
     StoreCommitSystem commit;
     platform::LinkOpener::install(platform::LinkOpener::modeForThisRun());
+    DesktopClipboard desktopClipboard;
+    if (windowed) {
+        platform::Clipboard::install(&desktopClipboard);
+    }
     eng.addSystem(&input);
     eng.addSystem(&audio);
     eng.addSystem(&render);
@@ -203,6 +208,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         }
         eng.frame(fixedStep ? cl.fixedDt.value_or(kHeadlessFrameSeconds) : realFrameSeconds());
     }
+    platform::Clipboard::install(nullptr);
     engine::Settings::store().commit();
     engine::Settings::use(nullptr);
     engine::Log::closeFile();

@@ -11,6 +11,44 @@
 
 namespace engine {
 
+std::optional<GamepadButton> gamepadButtonFromSdl(int sdlButton) {
+    struct Pair {
+        int sdl;
+        GamepadButton button;
+    };
+    static constexpr Pair table[] = {
+        {SDL_CONTROLLER_BUTTON_A, GamepadButton::A},
+        {SDL_CONTROLLER_BUTTON_B, GamepadButton::B},
+        {SDL_CONTROLLER_BUTTON_X, GamepadButton::X},
+        {SDL_CONTROLLER_BUTTON_Y, GamepadButton::Y},
+        {SDL_CONTROLLER_BUTTON_BACK, GamepadButton::Back},
+        {SDL_CONTROLLER_BUTTON_START, GamepadButton::Start},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GamepadButton::LeftShoulder},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, GamepadButton::RightShoulder},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, GamepadButton::LeftStick},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, GamepadButton::RightStick},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, GamepadButton::DPadUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, GamepadButton::DPadDown},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, GamepadButton::DPadLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GamepadButton::DPadRight},
+    };
+    for (const Pair& p : table) {
+        if (p.sdl == sdlButton) {
+            return p.button;
+        }
+    }
+    return std::nullopt;
+}
+
+void setSystemClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+
+std::string systemClipboardText() {
+    char* raw = SDL_GetClipboardText();
+    std::string text = raw != nullptr ? raw : "";
+    SDL_free(raw);
+    return text;
+}
+
 KeyCode keyFromSdlKeycode(int32_t sdlKeycode) {
     if (sdlKeycode >= SDLK_a && sdlKeycode <= SDLK_z) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sdlKeycode - SDLK_a));
@@ -130,6 +168,16 @@ struct SdlWindow::Impl {
             case SDL_QUIT:
                 Application::quit();
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                // Opened controllers report their buttons; SDL closes them on removal.
+                SDL_GameControllerOpen(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (auto button = gamepadButtonFromSdl(e.cbutton.button)) {
+                    Input::queueGamepadButton(*button, e.type == SDL_CONTROLLERBUTTONDOWN);
+                }
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     refreshSize();
@@ -221,6 +269,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, std::string
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail("SDL video unavailable");
     }
+    // Without a controller subsystem the window still plays with keys and touches.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     auto impl = std::make_unique<Impl>();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ private:
     explicit SdlWindow(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// The engine's pad button for an SDL game-controller button; none if unmapped.
+std::optional<GamepadButton> gamepadButtonFromSdl(int sdlButton);
+
+// The desktop clipboard (needs SDL video, which a window brings up).
+void setSystemClipboardText(const std::string& text);
+std::string systemClipboardText();
 
 // The engine key for an SDL keycode (the phone's back button reads as Escape); None if unmapped.
 KeyCode keyFromSdlKeycode(int32_t sdlKeycode);

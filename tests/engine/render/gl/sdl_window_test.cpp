@@ -35,6 +35,24 @@ TEST(SdlWindowTest, MapsSdlKeycodesToEngineKeys) {
     }
 }
 
+TEST(SdlWindowTest, MapsControllerButtonsToPadButtons) {
+    // SDL's game-controller numbering: A B X Y BACK GUIDE START LSTICK RSTICK LSHOULDER
+    // RSHOULDER DPAD_UP DPAD_DOWN DPAD_LEFT DPAD_RIGHT.
+    struct Case {
+        int sdl;
+        std::optional<GamepadButton> button;
+    } cases[] = {
+        {0, GamepadButton::A},         {1, GamepadButton::B},
+        {4, GamepadButton::Back},      {5, std::nullopt},  // the guide button
+        {6, GamepadButton::Start},     {9, GamepadButton::LeftShoulder},
+        {11, GamepadButton::DPadUp},   {14, GamepadButton::DPadRight},
+        {-1, std::nullopt},            {99, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gamepadButtonFromSdl(c.sdl), c.button) << c.sdl;
+    }
+}
+
 TEST(SdlWindowTest, CreationWithoutADisplayFailsWithAMessage) {
     // The X11 driver with no display to reach, whatever this machine has.
     setenv("SDL_VIDEODRIVER", "x11", 1);
