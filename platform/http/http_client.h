@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/core/async_operation.h"
+
+namespace platform {
+
+// Limits of one request; the defaults suit a phone on a poor connection.
+struct HttpOptions {
+    double connectTimeoutSeconds = 10.0;
+    double timeoutSeconds = 30.0;  // the whole transfer, connect included
+};
+
+namespace detail {
+struct HttpTransfer;
+}
+
+// One GET running on its own worker thread; a routine can `co_await` it. Results are readable
+// once isDone() is true (before that they read as empty). Dropping the last owner cancels the
+// transfer and joins its worker.
+class HttpRequest : public engine::AsyncOperation {
+public:
+    // The largest body kept; a longer response ends the request as a network error.
+    static constexpr size_t kMaxBodyBytes = 1 << 20;
+
+    ~HttpRequest() override;
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    bool isDone() const override;
+    float progress() const override;
+
+    // Stops the transfer; the request is done promptly as a network error.
+    void cancel();
+
+    const std::string& url() const { return url_; }
+    // No complete response: a refused address, a failed connection, a time-out, a body over
+    // the limit, or a cancel.
+    bool isNetworkError() const;
+    // A complete response whose status is 400 or more.
+    bool isHttpError() const;
+    // The HTTP status, or 0 when no response headers arrived.
+    long responseCode() const;
+    // Why the request failed: curl's own text or ours; empty on success.
+    const std::string& error() const;
+    // The response body; empty after a network error.
+    const std::string& text() const;
+
+private:
+    friend class Http;
+    HttpRequest(std::string url, std::shared_ptr<detail::HttpTransfer> transfer);
+
+    std::string url_;
+    std::shared_ptr<detail::HttpTransfer> transfer_;
+    std::thread worker_;
+};
+
+// Starts HTTP requests. Only http and https addresses are fetched, redirects included.
+class Http {
+public:
+    static std::shared_ptr<HttpRequest> get(std::string url, HttpOptions options = {});
+};
+
+}  // namespace platform
