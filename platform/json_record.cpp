@@ -47,6 +47,16 @@ const char* assign(const json& value, std::optional<bool>* out) {
     return nullptr;
 }
 
+// The value as a note shows it, cut short so a huge member cannot flood the log.
+std::string shortDump(const json& value) {
+    std::string text = value.dump();
+    if (text.size() > 60) {
+        text.resize(57);
+        text += "...";
+    }
+    return text;
+}
+
 }  // namespace
 
 JsonRecord& JsonRecord::field(std::string name, std::optional<std::string>& out) {
@@ -93,7 +103,7 @@ bool JsonRecord::read(std::string_view text) {
         }
         const char* expected = std::visit([&](auto* out) { return assign(*it, out); }, f.target);
         if (expected != nullptr) {
-            notes_.push_back("\"" + f.name + "\" is " + it->dump() + ", expected " + expected);
+            notes_.push_back("\"" + f.name + "\" is " + shortDump(*it) + ", expected " + expected);
         }
     }
     return true;
