@@ -1,0 +1,122 @@
+#include "engine/physics/collider.h"
+
+#include <algorithm>
+
+#include "engine/core/field_traits.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/primitive_colliders.h"
+#include "engine/physics/terrain_collider.h"
+#include "engine/render/asset_fields.h"
+#include "engine/render/terrain_data.h"
+
+namespace engine {
+namespace {
+
+std::vector<Collider*>& registry() {
+    static std::vector<Collider*> all;
+    return all;
+}
+
+ShapeKey keyOf(std::initializer_list<float> values) {
+    ShapeKey k;
+    std::copy(values.begin(), values.end(), k.values.begin());
+    return k;
+}
+
+}  // namespace
+
+// A terrain's data in scene files is generated: "gen:ID".
+template <>
+struct FieldTraits<std::shared_ptr<TerrainData>> {
+    static void read(const nlohmann::json& v, std::shared_ptr<TerrainData>& out,
+                     const FieldContext& ctx) {
+        if (v.is_null()) {
+            out.reset();
+            return;
+        }
+        const std::string text = v.is_string() ? v.get<std::string>() : std::string();
+        if (!text.starts_with("gen:") || text.size() == 4) {
+            detail::fieldTypeError("generated terrain data such as \"gen:hills\"", v);
+        }
+        std::shared_ptr<void> p = ctx.findAsset("gen", text.substr(4), typeid(TerrainData));
+        if (!p) {
+            throw FieldError{"no generated terrain data \"" + text + "\""};
+        }
+        out = std::static_pointer_cast<TerrainData>(p);
+    }
+    static void write(const std::shared_ptr<TerrainData>& f, nlohmann::json& out) {
+        out = f ? nlohmann::json("terrain data") : nlohmann::json(nullptr);
+    }
+};
+
+Collider::Collider() {
+    registry().push_back(this);
+}
+
+Collider::~Collider() {
+    if (PhysicsWorld* w = PhysicsWorld::current()) {
+        w->colliderGone(*this);
+    }
+    std::erase(registry(), this);
+}
+
+const std::vector<Collider*>& Collider::all() {
+    return registry();
+}
+
+ShapeKey BoxCollider::shapeKey() const {
+    return keyOf({center.x, center.y, center.z, size.x, size.y, size.z});
+}
+
+void BoxCollider::reflect(Reflector& r) {
+    r.field("isTrigger", isTrigger).field("center", center).field("size", size);
+}
+
+ShapeKey SphereCollider::shapeKey() const {
+    return keyOf({center.x, center.y, center.z, radius});
+}
+
+void SphereCollider::reflect(Reflector& r) {
+    r.field("isTrigger", isTrigger).field("center", center).field("radius", radius);
+}
+
+ShapeKey CapsuleCollider::shapeKey() const {
+    return keyOf({center.x, center.y, center.z, radius, height, static_cast<float>(direction)});
+}
+
+void CapsuleCollider::reflect(Reflector& r) {
+    r.field("isTrigger", isTrigger)
+        .field("center", center)
+        .field("radius", radius)
+        .field("height", height)
+        .field("direction", direction);
+}
+
+ShapeKey MeshCollider::shapeKey() const {
+    ShapeKey k;
+    k.asset = sharedMesh.get();
+    k.assetVersion = sharedMesh ? sharedMesh->vertices.size() * 3 + sharedMesh->indexCount() : 0;
+    return k;
+}
+
+void MeshCollider::reflect(Reflector& r) {
+    r.field("isTrigger", isTrigger).field("sharedMesh", sharedMesh);
+}
+
+ShapeKey TerrainCollider::shapeKey() const {
+    ShapeKey k;
+    k.asset = terrainData.get();
+    if (terrainData) {
+        const Vector3& s = terrainData->size();
+        k.values = {s.x, s.y, s.z, static_cast<float>(terrainData->heightmapResolution())};
+        k.assetVersion = terrainData->heightsVersion();
+    }
+    return k;
+}
+
+void TerrainCollider::reflect(Reflector& r) {
+    r.field("isTrigger", isTrigger).field("terrainData", terrainData);
+}
+
+}  // namespace engine

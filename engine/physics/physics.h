@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/layer_mask.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+// Where a ray met a collider.
+struct RaycastHit {
+    Vector3 point{0.0f};
+    Vector3 normal{0.0f};
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;
+};
+
+// Queries against the running physics world and the process-wide settings it reads.
+class Physics {
+public:
+    // Nearest non-trigger collider on a layer in `layerMask` along the ray (direction need not be
+    // unit length); false when nothing is hit or no physics world exists.
+    static bool raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                        uint32_t layerMask = LayerMask::kEverything, RaycastHit* hit = nullptr,
+                        bool hitTriggers = false);
+    // Colliders (triggers included) on layers in `layerMask` touching the sphere, each once.
+    static std::vector<Collider*> overlapSphere(const Vector3& center, float radius,
+                                                uint32_t layerMask = LayerMask::kEverything);
+
+    static Vector3 gravity() { return gravity_; }
+    static void setGravity(const Vector3& g) { gravity_ = g; }
+
+    // Whether objects on layers a and b pass through each other (and triggers ignore them).
+    static void ignoreLayerCollision(int a, int b, bool ignore = true);
+    static bool getIgnoreLayerCollision(int a, int b);
+    static bool layersCollide(int a, int b) { return !getIgnoreLayerCollision(a, b); }
+    // Every layer pair collides again, gravity back to -9.81 y.
+    static void resetSettings();
+    // Bumped by each change of the layer matrix, so the world refilters its pairs.
+    static uint64_t layerMatrixVersion() { return matrixVersion_; }
+
+private:
+    static inline Vector3 gravity_{0.0f, -9.81f, 0.0f};
+    static inline uint32_t ignore_[32]{};
+    static inline uint64_t matrixVersion_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/event.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+struct RaycastHit;
+namespace physics_detail {
+struct BodyProxy;
+}
+
+// The frame system that runs the physics world: fixed 120 Hz steps of scaled time (at most
+// four a frame), Transforms written back (interpolated between the last two steps for bodies
+// that ask), then trigger entries reported to scripts. One is current at a time.
+class PhysicsWorld : public FrameSystem {
+public:
+    static constexpr int kMaxStepsPerFrame = 4;
+
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The newest live world, or null.
+    static PhysicsWorld* current();
+
+    void physics(double dt) override;
+
+    // Runs one fixed step now, without writing Transforms or reporting triggers.
+    void step();
+    // Brings bodies and colliders up to date with the scene (creation, removal, moved
+    // Transforms, changed fields); steps and queries do it themselves.
+    void syncScene();
+
+    // Raised before each fixed step with its length, for forces that act every step.
+    Event<float> beforeStep;
+    // Steps taken by the latest physics(dt) call, and in total.
+    int stepsLastFrame() const { return stepsLastFrame_; }
+    uint64_t stepCount() const { return stepCount_; }
+
+    bool raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                 uint32_t layerMask, RaycastHit* hit, bool hitTriggers);
+    std::vector<Collider*> overlapSphere(const Vector3& center, float radius, uint32_t layerMask);
+
+    // Called by colliders and bodies as they go away.
+    void colliderGone(Collider& c);
+    void bodyGone(Rigidbody& rb);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    void syncBody(physics_detail::BodyProxy& b, bool refilter);
+    void writeTransforms(float alpha);
+    void reportTriggers();
+
+    std::unique_ptr<Impl> impl_;
+    PhysicsWorld* previous_ = nullptr;
+    // (trigger, other) instance ids overlapping after the latest frame's steps.
+    std::set<std::pair<int, int>> overlapping_;
+    double accumulator_ = 0.0;
+    int stepsLastFrame_ = 0;
+    uint64_t stepCount_ = 0;
+};
+
+}  // namespace engine
