@@ -31,6 +31,8 @@
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
 #include "platform/link_opener.h"
+#include "rendering/reflection/reflection_types.h"
+#include "rendering/shadows/shadow_types.h"
 
 #ifndef SLOPESTER_ASSET_DIR
 #define SLOPESTER_ASSET_DIR "assets"
@@ -83,6 +85,8 @@ void registerTypes() {
     engine::registerAudioTypes();
     engine::registerUiTypes();
     game::registerGameTypes();
+    rendering::registerReflectionTypes();
+    rendering::registerShadowTypes();
 }
 
 // Seconds since the last call, for real-time play; the first frame and long stalls count as one

@@ -1,0 +1,15 @@
+#include "rendering/reflection/reflection_types.h"
+
+#include "engine/core/type_registry.h"
+#include "rendering/reflection/mirror_reflection.h"
+#include "rendering/reflection/planar_realtime_reflection.h"
+
+namespace rendering {
+
+void registerReflectionTypes() {
+    engine::TypeRegistry& reg = engine::TypeRegistry::instance();
+    reg.add<MirrorReflection>();
+    reg.add<PlanarRealtimeReflection>();
+}
+
+}  // namespace rendering

@@ -1,0 +1,21 @@
+#include "rendering/shadows/shadow_types.h"
+
+#include "engine/core/type_registry.h"
+#include "rendering/shadows/create_depth_map.h"
+#include "rendering/shadows/decal_param.h"
+#include "rendering/shadows/mobile_shadow.h"
+#include "rendering/shadows/shadow_map.h"
+#include "rendering/shadows/shadow_projector.h"
+
+namespace rendering {
+
+void registerShadowTypes() {
+    engine::TypeRegistry& reg = engine::TypeRegistry::instance();
+    reg.add<CreateDepthMap>();
+    reg.add<DecalParam>();
+    reg.add<MobileShadow>();
+    reg.add<ShadowMap>();
+    reg.add<ShadowProjector>();
+}
+
+}  // namespace rendering
