@@ -195,6 +195,7 @@ TEST_F(Scenario, TheShippedScriptsPlayThrough) {
         {"first_run.txt", "null", nullptr},
         {"demo.txt", "gl", nullptr},
         {"render_demo.txt", "gl", "RenderDemo"},
+        {"shadow_demo.txt", "gl", "ShadowDemo"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "data");
@@ -210,6 +211,7 @@ TEST_F(Scenario, TheShippedScriptsPlayThrough) {
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "03-garage.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "10-render-demo.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "11-shadow-demo.png"));
 }
 
 TEST_F(Scenario, CommandLineErrorsAndHelp) {
