@@ -31,8 +31,10 @@
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
 #include "platform/link_opener.h"
+#include "ambience/ambience_types.h"
 #include "rendering/reflection/reflection_types.h"
 #include "rendering/shadows/shadow_types.h"
+#include "settings/settings_types.h"
 
 #ifndef SLOPESTER_ASSET_DIR
 #define SLOPESTER_ASSET_DIR "assets"
@@ -87,6 +89,8 @@ void registerTypes() {
     game::registerGameTypes();
     rendering::registerReflectionTypes();
     rendering::registerShadowTypes();
+    settings::registerSettingsTypes();
+    ambience::registerAmbienceTypes();
 }
 
 // Seconds since the last call, for real-time play; the first frame and long stalls count as one

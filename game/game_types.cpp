@@ -7,9 +7,12 @@
 #include "game/level_selection.h"
 #include "game/loading.h"
 #include "game/main_menu.h"
+#include "game/ps_activate.h"
 #include "game/share_and_rate.h"
+#include "game/show_achievemnt.h"
 #include "game/splash.h"
 #include "game/start_game.h"
+#include "game/texture_manager.h"
 #include "game/vehicle_selection.h"
 
 namespace game {
@@ -23,9 +26,12 @@ void registerGameTypes() {
     reg.add<Levelselection>();
     reg.add<Loading>();
     reg.add<MainMenu>();
+    reg.add<PSActivate>();
     reg.add<ShareAndRate>();
+    reg.add<ShowAchievemnt>();
     reg.add<Splash>();
     reg.add<StartGame>();
+    reg.add<TextureManager>();
     reg.add<VehicleSelection>();
 }
 

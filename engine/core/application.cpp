@@ -12,6 +12,20 @@ std::function<void(int, int, bool)>& resizeHandler() {
     static std::function<void(int, int, bool)> handler;
     return handler;
 }
+struct DisplayModes {
+    std::vector<Resolution> modes;
+    Resolution current;
+    bool set = false;
+};
+DisplayModes& displayModes() {
+    static DisplayModes d;
+    return d;
+}
+// Headless default: common landscape modes of a 1080p display.
+const std::vector<Resolution>& defaultModes() {
+    static const std::vector<Resolution> modes{{1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}};
+    return modes;
+}
 }  // namespace
 
 void Application::openURL(std::string_view url) {
@@ -53,7 +67,21 @@ void Screen::setResizeHandler(std::function<void(int, int, bool)> handler) {
     resizeHandler() = std::move(handler);
 }
 
+const std::vector<Resolution>& Screen::resolutions() {
+    return displayModes().set ? displayModes().modes : defaultModes();
+}
+
+Resolution Screen::currentResolution() {
+    // Headless, the display runs at whatever size the screen has.
+    return displayModes().set ? displayModes().current : Resolution{width_, height_, 60};
+}
+
+void Screen::setResolutions(std::vector<Resolution> modes, Resolution current) {
+    displayModes() = {std::move(modes), current, true};
+}
+
 void Screen::reset() {
+    displayModes() = {};
     width_ = 1280;
     height_ = 720;
     fullScreen_ = false;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,13 @@ private:
     static inline RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
 };
 
+// A display mode.
+struct Resolution {
+    int width = 0;
+    int height = 0;
+    int refreshRate = 60;
+};
+
 // The screen the game draws to. The back end applies size changes through the resize handler.
 class Screen {
 public:
@@ -43,6 +51,11 @@ public:
     static void setSleepTimeout(int t) { sleepTimeout_ = t; }
     static void setResolution(int width, int height, bool fullScreen);
     static void setResizeHandler(std::function<void(int, int, bool)> handler);
+    // The display's supported modes, smallest first, and the one it runs in. The window back end
+    // fills them from the display; headless they are a configured list.
+    static const std::vector<Resolution>& resolutions();
+    static Resolution currentResolution();
+    static void setResolutions(std::vector<Resolution> modes, Resolution current);
     // What the back end reports; does not call the resize handler.
     static void setSize(int width, int height) {
         width_ = width;

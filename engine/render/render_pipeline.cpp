@@ -4,13 +4,18 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effects.h"
 #include "engine/render/image_file.h"
+#include "engine/render/material.h"
 #include "engine/render/reflection_probe.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_stats.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 namespace {
@@ -59,6 +64,26 @@ void RenderSystem::render() {
         }
     }
 
+    // With a reduced render scale, cameras meant for the screen draw into the scaled image.
+    const bool scaled = renderScale_ < 1.0f;
+    if (scaled) {
+        const int w = renderWidth();
+        const int h = renderHeight();
+        if (!scaledImage_ || scaledImage_->width() != w || scaledImage_->height() != h) {
+            scaledImage_ = std::make_shared<RenderTexture>(w, h, 24);
+            scaledImage_->name = "scaled screen image";
+            scaledImage_->wrapMode = WrapMode::Clamp;
+        }
+        // Parts no camera covers show black, as on the screen.
+        device->setRenderTarget(scaledImage_->gpuHandle(), 0);
+        device->setViewport({0, 0, w, h});
+        device->clear(true, true, Color{0, 0, 0, 1});
+        scene_->setScreenImage(scaledImage_);
+    } else {
+        scaledImage_.reset();
+        scene_->setScreenImage(nullptr);
+    }
+
     std::vector<Ref<Camera>> cameras;
     bool screenCovered = false;
     {
@@ -70,7 +95,7 @@ void RenderSystem::render() {
             screenCovered = screenCovered || !c->targetTexture;
         }
     }
-    if (!screenCovered) {
+    if (!screenCovered && !scaled) {
         // Nothing draws to the screen: show black rather than the last frame.
         device->setRenderTarget(0, 0);
         device->setViewport({0, 0, screenWidth_, screenHeight_});
@@ -82,11 +107,44 @@ void RenderSystem::render() {
         }
     }
 
+    if (scaled) {
+        // Cameras rendered on demand later in the frame draw to the screen as usual.
+        scene_->setScreenImage(nullptr);
+        presentScaledImage(*device);
+    }
     device->setRenderTarget(0, 0);
     device->setViewport({0, 0, screenWidth_, screenHeight_});
     onOverlay.raise();
     device->present();
     RenderStats::endFrame();
+}
+
+void RenderSystem::setRenderScale(float scale) {
+    renderScale_ = scale > 0.0f ? std::min(scale, 1.0f) : 1.0f;
+}
+
+int RenderSystem::renderWidth() {
+    return std::max(1, static_cast<int>(static_cast<float>(Screen::width()) * renderScale_));
+}
+
+int RenderSystem::renderHeight() {
+    return std::max(1, static_cast<int>(static_cast<float>(Screen::height()) * renderScale_));
+}
+
+void RenderSystem::presentScaledImage(RenderDevice& device) {
+    if (!blit_) {
+        std::shared_ptr<Shader> shader = Shader::find("Hidden/Blit");
+        if (!shader) {
+            if (!blitMissingLogged_) {
+                blitMissingLogged_ = true;
+                Log::engineError("no Hidden/Blit shader: the scaled 3D view cannot be shown");
+            }
+            return;
+        }
+        blit_ = std::make_shared<Material>(std::move(shader));
+    }
+    const BlitTarget screen{0, {0, 0, screenWidth_, screenHeight_}, screenWidth_, screenHeight_};
+    scene_->drawFullScreen(scaledImage_, screen, *blit_, device);
 }
 
 bool captureScreenshot(const std::filesystem::path& path, std::string* error) {

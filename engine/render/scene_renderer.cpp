@@ -1,6 +1,7 @@
 #include "engine/render/scene_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -76,32 +77,7 @@ public:
 
     void blit(const std::shared_ptr<Texture>& source, const BlitTarget& dest,
               Material& material) override {
-        if (!material.shader()) {
-            return;
-        }
-        device_.setRenderTarget(dest.target, 0);
-        device_.setViewport(dest.viewport);
-        const float w = static_cast<float>(std::max(1, source ? source->width() : 1));
-        const float h = static_cast<float>(std::max(1, source ? source->height() : 1));
-        material.setTexture("_MainTex", source);
-        material.setVector("_MainTex_TexelSize", {1.0f / w, 1.0f / h, w, h});
-        ViewState vs;
-        vs.targetWidth = std::max(1, dest.width);
-        vs.targetHeight = std::max(1, dest.height);
-        LightingState lighting;
-        ObjectState os;
-        Shader& shader = *material.shader();
-        const GpuHandle quad = owner_.quadMesh_->gpuHandle();
-        for (size_t i = 0; i < shader.passes().size(); ++i) {
-            const ShaderPass& pass = shader.passes()[i];
-            if (!isColourPass(pass)) {
-                continue;
-            }
-            const RenderState state{
-                CullMode::Off, pass.state.blend, false, CompareFunction::Always, true, false};
-            owner_.submitter_.draw(device_, vs, lighting, os, material, shader, static_cast<int>(i),
-                                   quad, 0, 6, false, &state);
-        }
+        owner_.drawFullScreen(source, dest, material, device_);
     }
 
 private:
@@ -109,6 +85,36 @@ private:
     Camera& camera_;
     RenderDevice& device_;
 };
+
+void SceneRenderer::drawFullScreen(const std::shared_ptr<Texture>& source, const BlitTarget& dest,
+                                   Material& material, RenderDevice& device) {
+    if (!material.shader()) {
+        return;
+    }
+    device.setRenderTarget(dest.target, 0);
+    device.setViewport(dest.viewport);
+    const float w = static_cast<float>(std::max(1, source ? source->width() : 1));
+    const float h = static_cast<float>(std::max(1, source ? source->height() : 1));
+    material.setTexture("_MainTex", source);
+    material.setVector("_MainTex_TexelSize", {1.0f / w, 1.0f / h, w, h});
+    ViewState vs;
+    vs.targetWidth = std::max(1, dest.width);
+    vs.targetHeight = std::max(1, dest.height);
+    LightingState lighting;
+    ObjectState os;
+    Shader& shader = *material.shader();
+    const GpuHandle quad = quadMesh_->gpuHandle();
+    for (size_t i = 0; i < shader.passes().size(); ++i) {
+        const ShaderPass& pass = shader.passes()[i];
+        if (!isColourPass(pass)) {
+            continue;
+        }
+        const RenderState state{
+            CullMode::Off, pass.state.blend, false, CompareFunction::Always, true, false};
+        submitter_.draw(device, vs, lighting, os, material, shader, static_cast<int>(i), quad, 0, 6,
+                        false, &state);
+    }
+}
 
 SceneRenderer::SceneRenderer() : skyMesh_(meshes::box()), quadMesh_(makeFullScreenQuad()) {}
 
@@ -126,6 +132,24 @@ SceneRenderer::View SceneRenderer::viewOf(Camera& camera) const {
     v.intoTexture = camera.targetTexture != nullptr;
     v.target = v.intoTexture ? camera.targetTexture->gpuHandle() : 0;
     v.viewport = camera.pixelRect();
+    if (!v.intoTexture && screenImage_) {
+        // Same fractions of the scaled image as of the screen.
+        const Rect& r = camera.rect;
+        const float iw = static_cast<float>(screenImage_->width());
+        const float ih = static_cast<float>(screenImage_->height());
+        const float x0 = std::clamp(r.x, 0.0f, 1.0f) * iw;
+        const float y0 = std::clamp(r.y, 0.0f, 1.0f) * ih;
+        const float x1 = std::clamp(r.x + r.width, 0.0f, 1.0f) * iw;
+        const float y1 = std::clamp(r.y + r.height, 0.0f, 1.0f) * ih;
+        v.intoTexture = true;
+        v.target = screenImage_->gpuHandle();
+        v.targetWidth = screenImage_->width();
+        v.targetHeight = screenImage_->height();
+        v.viewport.x = static_cast<int>(std::lround(x0));
+        v.viewport.y = static_cast<int>(std::lround(y0));
+        v.viewport.width = std::max(0, static_cast<int>(std::lround(x1)) - v.viewport.x);
+        v.viewport.height = std::max(0, static_cast<int>(std::lround(y1)) - v.viewport.y);
+    }
     v.lodScale = camera.orthographic
                      ? 0.0f
                      : v.projection[1][1] * 0.5f * static_cast<float>(v.viewport.height) *

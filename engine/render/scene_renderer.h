@@ -12,6 +12,7 @@
 
 namespace engine {
 
+struct BlitTarget;
 class CommandBuffer;
 class Frustum;
 class Material;
@@ -19,6 +20,7 @@ class Mesh;
 class ReflectionProbe;
 class RenderTexture;
 class Shader;
+class Texture;
 
 // Draws one view of the scene: a camera (events, culling, per-draw hooks, shadow pass, queues,
 // command lists, image effects) or a reflection probe's face (culling and queues only).
@@ -37,6 +39,13 @@ public:
 
     void renderCamera(Camera& camera);
     void renderProbe(ReflectionProbe& probe);
+
+    // While set, cameras without a target texture draw into this image in place of the screen
+    // (the render scale); their viewports keep their fractions of it.
+    void setScreenImage(std::shared_ptr<RenderTexture> image) { screenImage_ = std::move(image); }
+    // Draws `material` over the whole viewport of `dest` with `source` as "_MainTex".
+    void drawFullScreen(const std::shared_ptr<Texture>& source, const BlitTarget& dest,
+                        Material& material, RenderDevice& device);
 
 private:
     struct View {
@@ -99,6 +108,7 @@ private:
     std::shared_ptr<Mesh> quadMesh_;
     std::shared_ptr<RenderTexture> scratch_[2];
     std::vector<RenderPiece> pieces_;
+    std::shared_ptr<RenderTexture> screenImage_;
     const RenderTexture* probeBeingDrawn_ = nullptr;
     uint64_t shadowFrame_ = 0;
 };

@@ -4,12 +4,33 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/render/gl/gl_device.h"
 
 namespace engine {
+namespace {
+
+// The display's modes, smallest first (SDL lists them largest first), for Screen::resolutions.
+void publishDisplayModes(SDL_Window* window) {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    std::vector<Resolution> modes;
+    for (int i = SDL_GetNumDisplayModes(display) - 1; i >= 0; --i) {
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(display, i, &m) == 0) {
+            modes.push_back({m.w, m.h, m.refresh_rate});
+        }
+    }
+    SDL_DisplayMode current;
+    if (modes.empty() || SDL_GetCurrentDisplayMode(display, &current) != 0) {
+        return;
+    }
+    Screen::setResolutions(std::move(modes), {current.w, current.h, current.refresh_rate});
+}
+
+}  // namespace
 
 std::optional<GamepadButton> gamepadButtonFromSdl(int sdlButton) {
     struct Pair {
@@ -315,6 +336,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, std::string
     impl->device = makeGlDevice(impl->drawableWidth, impl->drawableHeight, false,
                                 [raw] { raw->swapAndPace(); });
     impl->refreshSize();
+    publishDisplayModes(impl->window);
     Screen::setResizeHandler([raw](int width, int height, bool fullScreen) {
         raw->applyResolution(width, height, fullScreen);
     });

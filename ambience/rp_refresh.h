@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/render/reflection_probe.h"
+
+namespace ambience {
+
+// Re-renders a reflection probe once every `frameCount` frames, spreading its cost.
+class RPRefresh : public engine::Script {
+    ENGINE_COMPONENT(RPRefresh)
+public:
+    engine::Ref<engine::ReflectionProbe> reflectionProbe;
+    // Frames between renders; below 1 counts as 1.
+    int frameCount = 1;
+
+    void start() override;
+    void reflect(engine::Reflector& r) override;
+
+private:
+    engine::Routine RefreshLoopRoutine();
+};
+
+}  // namespace ambience

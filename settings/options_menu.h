@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/application.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/ui/dropdown.h"
+
+namespace settings {
+
+// Settings panel: the display's resolutions in a dropdown, volume, quality and full screen.
+class OptionsMenu : public engine::Script {
+    ENGINE_COMPONENT(OptionsMenu)
+public:
+    // The mixer whose exposed "volume" the volume control sets; the main mixer unless changed.
+    engine::AudioMixer* AudioMixer = &engine::AudioMixer::main();
+    std::vector<engine::Resolution> resolutions;
+    engine::Ref<engine::Dropdown> ResolutionDropdown;
+
+    void start() override;
+    void SetResolution(int ResolutionIndex);
+    void SetVolume(float volume);
+    void SetQuality(int qualityIndex);
+    void SetFullscreen(bool isFullscreen);
+    void reflect(engine::Reflector& r) override;
+};
+
+}  // namespace settings
