@@ -2,7 +2,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/lens_flare_layer.h"
 #include "engine/render/skybox.h"
+#include "engine/render/texture.h"
 
 namespace rendering::mirror {
 
@@ -86,6 +88,39 @@ float sgn(float a) {
         return -1.0f;
     }
     return 0.0f;
+}
+
+void ensureReflectionTarget(std::shared_ptr<engine::RenderTexture>& target, int& madeWithSize,
+                            int size, const std::string& name) {
+    if (target && madeWithSize == size) {
+        return;
+    }
+    if (target) {
+        target->release();
+    }
+    target = std::make_shared<engine::RenderTexture>(size, size, 16);
+    target->name = name;
+    target->isPowerOfTwo = true;
+    target->hideFlags = engine::DontSave;
+    madeWithSize = size;
+}
+
+engine::Camera* reflectionCameraFor(std::map<int, engine::Ref<engine::Camera>>& cameras,
+                                    const engine::Camera& viewer, const std::string& objectName,
+                                    const engine::Transform& surface) {
+    auto it = cameras.find(viewer.instanceId());
+    if (it != cameras.end() && it->second) {
+        return it->second.get();
+    }
+    auto* go = engine::GameObject::create(objectName);
+    auto* camera = go->addComponent<engine::Camera>();
+    go->addComponent<engine::SkyboxComponent>();
+    camera->setEnabled(false);
+    go->transform().setPositionAndRotation(surface.position(), surface.rotation());
+    go->addComponent<engine::LensFlareLayer>();
+    go->setHideFlags(engine::HideAndDontSave);
+    cameras[viewer.instanceId()] = engine::Ref<engine::Camera>(camera);
+    return camera;
 }
 
 }  // namespace rendering::mirror

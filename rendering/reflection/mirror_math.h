@@ -1,10 +1,17 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/ref.h"
 #include "engine/math/math.h"
 
 namespace engine {
 class Camera;
-}
+class RenderTexture;
+class Transform;
+}  // namespace engine
 
 namespace rendering::mirror {
 
@@ -18,5 +25,14 @@ void copyCameraModes(engine::Camera* source, engine::Camera* destination);
 // Replaces the near plane of `projection` by `clipPlane` (camera space).
 void obliqueMatrix(engine::Matrix4x4& projection, const engine::Vector4& clipPlane);
 float sgn(float a);
+
+// (Re)makes the square reflection target when it is missing or `size` changed since it was made.
+void ensureReflectionTarget(std::shared_ptr<engine::RenderTexture>& target, int& madeWithSize,
+                            int size, const std::string& name);
+// The reflection camera kept for `viewer` under its instance id, made on first use: a disabled
+// camera with a sky box and a lens-flare layer on a hidden object posed like `surface`.
+engine::Camera* reflectionCameraFor(std::map<int, engine::Ref<engine::Camera>>& cameras,
+                                    const engine::Camera& viewer, const std::string& objectName,
+                                    const engine::Transform& surface);
 
 }  // namespace rendering::mirror

@@ -105,32 +105,13 @@ void MirrorReflection::onDisable() {
 }
 
 void MirrorReflection::CreateMirrorObjects(Camera& currentCamera, Camera*& reflectionCamera) {
-    reflectionCamera = nullptr;
-    if (!m_ReflectionTexture || m_OldReflectionTextureSize != m_TextureSize) {
-        if (m_ReflectionTexture) {
-            m_ReflectionTexture->release();
-        }
-        m_ReflectionTexture =
-            std::make_shared<engine::RenderTexture>(m_TextureSize, m_TextureSize, 16);
-        m_ReflectionTexture->name = "__MirrorReflection" + std::to_string(instanceId());
-        m_ReflectionTexture->isPowerOfTwo = true;
-        m_ReflectionTexture->hideFlags = engine::DontSave;
-        m_OldReflectionTextureSize = m_TextureSize;
-    }
-    auto it = m_ReflectionCameras.find(currentCamera.instanceId());
-    if (it != m_ReflectionCameras.end() && it->second) {
-        reflectionCamera = it->second.get();
-        return;
-    }
-    auto* go = engine::GameObject::create("Mirror Refl Camera id" + std::to_string(instanceId()) +
-                                          " for " + std::to_string(currentCamera.instanceId()));
-    reflectionCamera = go->addComponent<Camera>();
-    go->addComponent<engine::SkyboxComponent>();
-    reflectionCamera->setEnabled(false);
-    go->transform().setPositionAndRotation(transform().position(), transform().rotation());
-    go->addComponent<engine::LensFlareLayer>();
-    go->setHideFlags(engine::HideAndDontSave);
-    m_ReflectionCameras[currentCamera.instanceId()] = engine::Ref<Camera>(reflectionCamera);
+    mirror::ensureReflectionTarget(m_ReflectionTexture, m_OldReflectionTextureSize, m_TextureSize,
+                                   "__MirrorReflection" + std::to_string(instanceId()));
+    reflectionCamera =
+        mirror::reflectionCameraFor(m_ReflectionCameras, currentCamera,
+                                    "Mirror Refl Camera id" + std::to_string(instanceId()) +
+                                        " for " + std::to_string(currentCamera.instanceId()),
+                                    transform());
 }
 
 void MirrorReflection::UpdateCameraModes(Camera* src, Camera* dest) {

@@ -153,32 +153,14 @@ void PlanarRealtimeReflection::onDisable() {
 
 void PlanarRealtimeReflection::CreateSurfaceObjects(Camera& currentCamera,
                                                     Camera*& reflectionCamera) {
-    reflectionCamera = nullptr;
-    if (!m_ReflectionTexture || m_OldReflectionTextureSize != m_TextureResolution) {
-        if (m_ReflectionTexture) {
-            m_ReflectionTexture->release();
-        }
-        m_ReflectionTexture =
-            std::make_shared<engine::RenderTexture>(m_TextureResolution, m_TextureResolution, 16);
-        m_ReflectionTexture->name = "__SurfaceReflection" + std::to_string(instanceId());
-        m_ReflectionTexture->isPowerOfTwo = true;
-        m_ReflectionTexture->hideFlags = engine::DontSave;
-        m_OldReflectionTextureSize = m_TextureResolution;
-    }
-    auto it = m_ReflectionCameras.find(currentCamera.instanceId());
-    if (it != m_ReflectionCameras.end() && it->second) {
-        reflectionCamera = it->second.get();
-        return;
-    }
-    auto* go = engine::GameObject::create("Surface Refl Camera id" + std::to_string(instanceId()) +
-                                          " for " + std::to_string(currentCamera.instanceId()));
-    reflectionCamera = go->addComponent<Camera>();
-    go->addComponent<engine::SkyboxComponent>();
-    reflectionCamera->setEnabled(false);
-    go->transform().setPositionAndRotation(transform().position(), transform().rotation());
-    go->addComponent<engine::LensFlareLayer>();
-    go->setHideFlags(engine::HideAndDontSave);
-    m_ReflectionCameras[currentCamera.instanceId()] = engine::Ref<Camera>(reflectionCamera);
+    mirror::ensureReflectionTarget(m_ReflectionTexture, m_OldReflectionTextureSize,
+                                   m_TextureResolution,
+                                   "__SurfaceReflection" + std::to_string(instanceId()));
+    reflectionCamera =
+        mirror::reflectionCameraFor(m_ReflectionCameras, currentCamera,
+                                    "Surface Refl Camera id" + std::to_string(instanceId()) +
+                                        " for " + std::to_string(currentCamera.instanceId()),
+                                    transform());
 }
 
 void PlanarRealtimeReflection::UpdateCameraModes(Camera* src, Camera* dest) {
