@@ -34,6 +34,7 @@
 #include "ambience/ambience_types.h"
 #include "rendering/reflection/reflection_types.h"
 #include "rendering/shadows/shadow_types.h"
+#include "rendering/terrain/groundcoat.h"
 #include "settings/settings_types.h"
 
 #ifndef SLOPESTER_ASSET_DIR
@@ -91,6 +92,7 @@ void registerTypes() {
     rendering::registerShadowTypes();
     settings::registerSettingsTypes();
     ambience::registerAmbienceTypes();
+    Groundcoat::registerGroundcoatTypes();
 }
 
 // Seconds since the last call, for real-time play; the first frame and long stalls count as one

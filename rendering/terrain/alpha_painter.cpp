@@ -1,0 +1,329 @@
+#include "rendering/terrain/alpha_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/render/terrain_data.h"
+#include "rendering/terrain/perlin_noise.h"
+
+namespace Groundcoat {
+namespace {
+
+float intPow(float base, int exponent) {
+    const bool invert = exponent < 0;
+    unsigned e = static_cast<unsigned>(invert ? -static_cast<int64_t>(exponent) : exponent);
+    float result = 1.0f;
+    while (e != 0) {
+        if ((e & 1u) != 0) {
+            result *= base;
+        }
+        base *= base;
+        e >>= 1u;
+    }
+    return invert ? 1.0f / result : result;
+}
+
+constexpr float kMaxFloat = std::numeric_limits<float>::max();
+
+// Branch-free (and NaN-preserving, as std::clamp is) so the row loops stay straight.
+float clamp01(float v) {
+    const float low = v < 0.0f ? 0.0f : v;
+    return low > 1.0f ? 1.0f : low;
+}
+
+int clampIndex(int v, int count) {
+    return std::clamp(v, 0, count - 1);
+}
+
+}  // namespace
+
+AlphaPainter::AlphaPainter(int threads) : pool_(threads) {
+    scratch_.resize(static_cast<size_t>(pool_.threadCount()));
+}
+
+// Heights and sample normals, as TerrainData::getHeight and sampleNormal give them, for the
+// samples the map reads; normals that only ever get a zero interpolation weight stay 0.
+void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapShape& shape) {
+    const int r = shape.heightmapResolution;
+    const size_t rs = static_cast<size_t>(r);
+    const engine::Vector3 size = data.size();
+    heights_ = data.getHeights(0, 0, r, r);
+    normals_.assign(rs * rs, engine::Vector3(0.0f));
+
+    const auto mark = [&](std::vector<char>& used, int count) {
+        used.assign(rs, 0);
+        const float last = static_cast<float>(r - 1);
+        for (int k = 0; k < count; ++k) {
+            const float f =
+                std::clamp(static_cast<float>(k) / static_cast<float>(count), 0.0f, 1.0f) * last;
+            const int c = std::min(static_cast<int>(f), r - 2);
+            used[static_cast<size_t>(c)] = 1;
+            if (f - static_cast<float>(c) != 0.0f) {
+                used[static_cast<size_t>(c) + 1] = 1;
+            }
+        }
+    };
+    mark(usedX_, shape.height);
+    mark(usedZ_, shape.width);
+
+    const float cellX = size.x / static_cast<float>(r - 1);
+    const float cellZ = size.z / static_cast<float>(r - 1);
+    const float* hs = heights_.data();
+    pool_.run(r, [&](int, int y) {
+        if (usedZ_[static_cast<size_t>(y)] == 0) {
+            return;
+        }
+        const int y0 = std::max(y - 1, 0), y1 = std::min(y + 1, r - 1);
+        const float* row = hs + static_cast<size_t>(y) * rs;
+        const float* up = hs + static_cast<size_t>(y1) * rs;
+        const float* down = hs + static_cast<size_t>(y0) * rs;
+        engine::Vector3* out = normals_.data() + static_cast<size_t>(y) * rs;
+        for (int x = 0; x < r; ++x) {
+            if (usedX_[static_cast<size_t>(x)] == 0) {
+                continue;
+            }
+            const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, r - 1);
+            const float dx = (row[x1] - row[x0]) * size.y / (cellX * static_cast<float>(x1 - x0));
+            const float dz = (up[x] - down[x]) * size.y / (cellZ * static_cast<float>(y1 - y0));
+            out[x] = glm::normalize(engine::Vector3(-dx, 1.0f, -dz));
+        }
+    });
+    sampleX_.resize(static_cast<size_t>(shape.height));
+    for (int i = 0; i < shape.height; ++i) {
+        sampleX_[static_cast<size_t>(i)] = clampIndex(heightSampleIndex(i, shape.height, r), r);
+    }
+    sampleZ_.resize(static_cast<size_t>(shape.width));
+    for (int j = 0; j < shape.width; ++j) {
+        sampleZ_[static_cast<size_t>(j)] = clampIndex(heightSampleIndex(j, shape.width, r), r);
+    }
+}
+
+void AlphaPainter::paint(const SurfaceLayers& layers, const Water& water,
+                         const engine::TerrainData& data, std::vector<float>& map) {
+    const AlphaMapShape shape = alphaMapShape(data);
+    // Every entry is written below, so a repaint of the same size never clears the map first.
+    map.resize(static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height) *
+               static_cast<size_t>(shape.layers));
+    size_ = data.size();
+    readTerrain(data, shape);
+    pool_.run(shape.width, [&](int worker, int j) {
+        float* row = map.data() + static_cast<size_t>(j) * static_cast<size_t>(shape.height) *
+                                      static_cast<size_t>(shape.layers);
+        paintRow(layers, water, shape, j, scratch_[static_cast<size_t>(worker)], row);
+    });
+}
+
+void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
+                            const AlphaMapShape& shape, int j, RowScratch& scratch,
+                            float* out) const {
+    const int ha = shape.height;
+    const int wa = shape.width;
+    const int r = shape.heightmapResolution;
+    const size_t n = static_cast<size_t>(ha);
+    const WeightRanges ranges = weightRanges(layers);
+    scratch.height.resize(n);
+    scratch.slope.resize(n);
+    scratch.coord.resize(n);
+    scratch.weights.resize(n * static_cast<size_t>(ranges.total));
+    scratch.factor.resize(n * 4);
+    scratch.sum.resize(n * 4);
+    float* const h = scratch.height.data();
+    float* const s = scratch.slope.data();
+
+    // Heights and steepness of the row, the way TerrainData samples them.
+    const float heightScale = size_.y;
+    const float* heightRow =
+        heights_.data() +
+        static_cast<size_t>(sampleZ_[static_cast<size_t>(j)]) * static_cast<size_t>(r);
+    for (size_t i = 0; i < n; ++i) {
+        h[i] = heightRow[sampleX_[i]] * heightScale;
+    }
+    const float last = static_cast<float>(r - 1);
+    const float fz = std::clamp(static_cast<float>(j) / static_cast<float>(wa), 0.0f, 1.0f) * last;
+    const int iz = std::min(static_cast<int>(fz), r - 2);
+    const float tz = fz - static_cast<float>(iz);
+    const engine::Vector3* n0 = normals_.data() + static_cast<size_t>(iz) * static_cast<size_t>(r);
+    const engine::Vector3* n1 = n0 + r;
+    for (size_t i = 0; i < n; ++i) {
+        const float fx =
+            std::clamp(static_cast<float>(i) / static_cast<float>(ha), 0.0f, 1.0f) * last;
+        const int ix = std::min(static_cast<int>(fx), r - 2);
+        const float tx = fx - static_cast<float>(ix);
+        const engine::Vector3 a = glm::mix(n0[ix], n0[ix + 1], tx);
+        const engine::Vector3 b = glm::mix(n1[ix], n1[ix + 1], tx);
+        const engine::Vector3 nn = glm::normalize(glm::mix(a, b, tz));
+        s[i] = std::acos(std::clamp(nn.y, -1.0f, 1.0f)) * engine::kRadToDeg;
+    }
+
+    // Each group: texture weights, then normalised; sum[g] is 1 where the group weighs in.
+    const std::vector<SurfaceTexture>* lists[4] = {
+        &layers.Rock.SurfaceTextures, &layers.Grass.SurfaceTextures, &layers.Sand.SurfaceTextures,
+        &layers.Snow.SurfaceTextures};
+    const int contrasts[4] = {layers.Rock.PerlinContrast, layers.Grass.PerlinContrast,
+                              layers.Sand.PerlinContrast, layers.Snow.PerlinContrast};
+    for (size_t g = 0; g < 4; ++g) {
+        float* sum = scratch.sum.data() + g * n;
+        std::fill(sum, sum + n, 0.0f);
+        const auto& list = *lists[g];
+        for (size_t t = 0; t < list.size(); ++t) {
+            const SurfaceTexture& tex = list[t];
+            float* w = scratch.weights.data() + (static_cast<size_t>(ranges.start[g]) + t) * n;
+            if (tex.TextureMode == TextureModes::Fixed) {
+                std::fill(w, w + n, tex.TextureOpacity);
+            } else {
+                const PerlinLine line(noiseCoordinate(tex.PerlinLayer, j, tex.PerlinScale, wa));
+                const float opacity =
+                    static_cast<float>(std::pow(tex.TextureOpacity, contrasts[g]));
+                float* coord = scratch.coord.data();
+                for (size_t i = 0; i < n; ++i) {
+                    coord[i] =
+                        noiseCoordinate(tex.PerlinLayer, static_cast<int>(i), tex.PerlinScale, wa);
+                }
+                line.sample(coord, w, static_cast<int>(n));
+                const int c = contrasts[g];
+                if (c == 1) {
+                    for (size_t i = 0; i < n; ++i) {
+                        w[i] *= opacity;
+                    }
+                } else {
+                    for (size_t i = 0; i < n; ++i) {
+                        w[i] = intPow(w[i], c) * opacity;
+                    }
+                }
+            }
+            if (tex.minHeightOn) {
+                const float lo = tex.minHeight;
+                const float edge = tex.minEdgeWidth;
+                for (size_t i = 0; i < n; ++i) {
+                    const float fade = clamp01((h[i] - lo) / edge);
+                    const bool inEdge = h[i] < lo + edge;
+                    const bool above = h[i] >= lo;
+                    const float cut = above ? fade : 0.0f;
+                    w[i] *= inEdge ? cut : 1.0f;
+                }
+            }
+            if (tex.maxHeightOn) {
+                const float hi = tex.maxHeight;
+                const float edge = tex.maxEdgeWidth;
+                for (size_t i = 0; i < n; ++i) {
+                    const float fade = clamp01((hi - h[i]) / edge);
+                    const bool inEdge = h[i] > hi - edge;
+                    const bool below = h[i] <= hi;
+                    const float cut = below ? fade : 0.0f;
+                    w[i] *= inEdge ? cut : 1.0f;
+                }
+            }
+            // Comparisons rather than isfinite, so NaN fails them too and the loop vectorises.
+            for (size_t i = 0; i < n; ++i) {
+                const float v = w[i];
+                w[i] = ((v > 0.0f) & (v <= kMaxFloat)) ? v : 0.0f;
+                sum[i] += w[i];
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const float inverse = 1.0f / sum[i];
+            sum[i] = ((sum[i] > 0.0f) & (sum[i] <= kMaxFloat)) ? inverse : 0.0f;
+        }
+        for (size_t t = 0; t < list.size(); ++t) {
+            float* w = scratch.weights.data() + (static_cast<size_t>(ranges.start[g]) + t) * n;
+            for (size_t i = 0; i < n; ++i) {
+                w[i] *= sum[i];
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            sum[i] = sum[i] > 0.0f ? 1.0f : 0.0f;
+        }
+    }
+
+    // One factor per group and texel: the slope, bank, band and snow shares.
+    const RockLayer& R = layers.Rock;
+    const GrassLayer& G = layers.Grass;
+    const SnowLayer& W = layers.Snow;
+    const float rl = R.rockTerrainAngleLower;
+    const float ru = R.rockTerrainAngleUpper;
+    const float top = G.grassMaxAltitude;
+    const float bandStart = G.grassMaxAltitude - G.grassBoundaryHeight;
+    const float bandWidth = G.grassBoundaryHeight;
+    const float L = water.waterLevel;
+    const float B = water.waterBankHeight;
+    const float snowLevel = W.snowLevel;
+    const float snowFull = W.snowLevel + W.snowBoundaryHeight;
+    const float su = W.snowMaxAngleUpper;
+    const float sl = W.snowMaxAngleLower;
+    const float* hasRock = scratch.sum.data();
+    const float* hasGrass = hasRock + n;
+    const float* hasSand = hasGrass + n;
+    const float* hasSnow = hasSand + n;
+    float* rockF = scratch.factor.data();
+    float* grassF = rockF + n;
+    float* sandF = grassF + n;
+    float* snowF = sandF + n;
+    // Every quotient and product is formed unconditionally and then selected, so the loop has
+    // no branches and vectorises.
+    for (size_t i = 0; i < n; ++i) {
+        const float hv = h[i];
+        const float sv = s[i];
+        const bool band = hv > bandStart;
+        const bool ground = (sv < ru) & (hv <= top);
+        const bool sloped = ground & (sv > rl);
+        const float k = (sv - rl) / (ru - rl);
+        const float oneMinusK = 1.0f - k;
+        const float keep = sloped ? oneMinusK : 1.0f;
+        const float bank = (hv - L) / B;
+        const float oneMinusBank = 1.0f - bank;
+        float rock = ((sv >= rl) | band) ? (sloped ? k : 1.0f) : 0.0f;
+        const bool aboveBank = hv > L + B;
+        const bool aboveWater = hv > L;
+        const float grassShare = aboveBank ? 1.0f : (aboveWater ? bank : 0.0f);
+        const float sandShare = !aboveWater ? 1.0f : (!aboveBank ? oneMinusBank : 0.0f);
+        float grass = (ground ? grassShare : 0.0f) * keep;
+        float sand = (ground ? sandShare : 0.0f) * keep;
+
+        const float f = clamp01(1.0f - (hv - bandStart) / bandWidth);
+        grass *= band ? f : 1.0f;
+        sand *= band ? f : 1.0f;
+        const float gs = grass * hasGrass[i];
+        const float ds = sand * hasSand[i];
+        const float t = rock * hasRock[i];
+        const float rescale = (1.0f - gs - ds - t) / t + 1.0f;
+        const bool hasShare = t > 0.0f;
+        rock *= (band & hasShare) ? rescale : 1.0f;
+
+        const bool snowOn = (hv > snowLevel) & (sv < su);
+        const float thinning = (su - sv) / (su - sl);
+        const bool thins = sv > sl;
+        const float angle = thins ? thinning : 1.0f;
+        const float rise = clamp01((hv - snowFull) / W.snowBoundaryHeight);
+        const float snowShare = angle * rise;
+        const float snow = snowOn ? snowShare : 0.0f;
+        const float left = clamp01(1.0f - snow * hasSnow[i]);
+        const float rest = snowOn ? left : 1.0f;
+        rockF[i] = rock * rest;
+        grassF[i] = grass * rest;
+        sandF[i] = sand * rest;
+        snowF[i] = snow;
+    }
+
+    const size_t stride = static_cast<size_t>(shape.layers);
+    for (size_t layer = static_cast<size_t>(ranges.total); layer < stride; ++layer) {
+        for (size_t i = 0; i < n; ++i) {
+            out[i * stride + layer] = 0.0f;
+        }
+    }
+    for (size_t g = 0; g < 4; ++g) {
+        const float* factor = scratch.factor.data() + g * n;
+        for (size_t t = 0; t < lists[g]->size(); ++t) {
+            const size_t layer = static_cast<size_t>(ranges.start[g]) + t;
+            if (layer >= stride) {
+                continue;
+            }
+            const float* w = scratch.weights.data() + layer * n;
+            for (size_t i = 0; i < n; ++i) {
+                out[i * stride + layer] = w[i] * factor[i];
+            }
+        }
+    }
+}
+
+}  // namespace Groundcoat
