@@ -196,6 +196,7 @@ TEST_F(Scenario, TheShippedScriptsPlayThrough) {
         {"demo.txt", "gl", nullptr},
         {"render_demo.txt", "gl", "RenderDemo"},
         {"shadow_demo.txt", "gl", "ShadowDemo"},
+        {"groundcoat_demo.txt", "gl", "GroundcoatDemo"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "data");
@@ -212,6 +213,7 @@ TEST_F(Scenario, TheShippedScriptsPlayThrough) {
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "03-garage.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "10-render-demo.png"));
     EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "11-shadow-demo.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "shots" / "12-groundcoat-demo.png"));
 }
 
 TEST_F(Scenario, CommandLineErrorsAndHelp) {
