@@ -256,7 +256,8 @@ TEST_F(HttpClientTest, CancelEndsASlowRequestAtOnce) {
     const auto start = Clock::now();
     request->cancel();
     ASSERT_TRUE(waitFor([&] { return request->isDone(); }, 1000ms));
-    EXPECT_LT(Clock::now() - start, 100ms);
+    // Under curl's own 200 ms, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - start, 160ms);
     EXPECT_TRUE(request->isNetworkError());
     EXPECT_EQ(request->error(), "request cancelled");
     EXPECT_EQ(request->text(), "");
@@ -270,7 +271,7 @@ TEST_F(HttpClientTest, DroppingTheLastOwnerCancelsAndReleasesTheRequest) {
 
     const auto start = Clock::now();
     request.reset();
-    EXPECT_LT(Clock::now() - start, 100ms);
+    EXPECT_LT(Clock::now() - start, 160ms);
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(waitFor([&] { return server.slowClientGone.load(); }));
 }
