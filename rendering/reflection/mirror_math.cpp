@@ -123,4 +123,18 @@ engine::Camera* reflectionCameraFor(std::map<int, engine::Ref<engine::Camera>>& 
     return camera;
 }
 
+void releaseReflectionObjects(std::shared_ptr<engine::RenderTexture>& target,
+                              std::map<int, engine::Ref<engine::Camera>>& cameras) {
+    if (target) {
+        target->release();
+        target.reset();
+    }
+    for (auto& [id, camera] : cameras) {
+        if (camera) {
+            engine::destroyImmediate(&camera->gameObject());
+        }
+    }
+    cameras.clear();
+}
+
 }  // namespace rendering::mirror

@@ -35,4 +35,8 @@ engine::Camera* reflectionCameraFor(std::map<int, engine::Ref<engine::Camera>>& 
                                     const engine::Camera& viewer, const std::string& objectName,
                                     const engine::Transform& surface);
 
+// Releases the reflection target and destroys every reflection camera made for it.
+void releaseReflectionObjects(std::shared_ptr<engine::RenderTexture>& target,
+                              std::map<int, engine::Ref<engine::Camera>>& cameras);
+
 }  // namespace rendering::mirror

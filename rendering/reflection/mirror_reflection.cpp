@@ -92,16 +92,7 @@ void MirrorReflection::onWillRenderObject() {
 }
 
 void MirrorReflection::onDisable() {
-    if (m_ReflectionTexture) {
-        m_ReflectionTexture->release();
-        m_ReflectionTexture.reset();
-    }
-    for (auto& [id, reflectionCamera] : m_ReflectionCameras) {
-        if (reflectionCamera) {
-            engine::destroyImmediate(&reflectionCamera->gameObject());
-        }
-    }
-    m_ReflectionCameras.clear();
+    mirror::releaseReflectionObjects(m_ReflectionTexture, m_ReflectionCameras);
 }
 
 void MirrorReflection::CreateMirrorObjects(Camera& currentCamera, Camera*& reflectionCamera) {

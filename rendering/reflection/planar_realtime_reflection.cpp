@@ -139,16 +139,7 @@ void PlanarRealtimeReflection::onWillRenderObject() {
 }
 
 void PlanarRealtimeReflection::onDisable() {
-    if (m_ReflectionTexture) {
-        m_ReflectionTexture->release();
-        m_ReflectionTexture.reset();
-    }
-    for (auto& [id, reflectionCamera] : m_ReflectionCameras) {
-        if (reflectionCamera) {
-            engine::destroyImmediate(&reflectionCamera->gameObject());
-        }
-    }
-    m_ReflectionCameras.clear();
+    mirror::releaseReflectionObjects(m_ReflectionTexture, m_ReflectionCameras);
 }
 
 void PlanarRealtimeReflection::CreateSurfaceObjects(Camera& currentCamera,
