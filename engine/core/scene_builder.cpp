@@ -117,14 +117,20 @@ public:
             {"name", "tag", "layer", "active", "static", "transform", "components", "children"},
             file, path);
         GameObject* go = World::current().createObject(scene_, name, parent);
-        const BuildContext& here = ctx;
         applyCommon(node, *go, file, path);
+        addParts(node, *go, file, path, ctx);
+        return go;
+    }
+
+    // The "components" and "children" lists of a node.
+    void addParts(const json& node, GameObject& go, const std::string& file,
+                  const std::string& path, const BuildContext& ctx) {
         if (auto comps = node.find("components"); comps != node.end()) {
             if (!comps->is_array()) {
                 throw SceneLoadError(file + ": object \"" + path + "\": \"components\" is a list");
             }
             for (const auto& c : *comps) {
-                buildComponent(c, *go, file, path, here);
+                buildComponent(c, go, file, path, ctx);
             }
         }
         if (auto kids = node.find("children"); kids != node.end()) {
@@ -132,10 +138,9 @@ public:
                 throw SceneLoadError(file + ": object \"" + path + "\": \"children\" is a list");
             }
             for (const auto& child : *kids) {
-                buildNode(child, &go->transform(), file, here, path);
+                buildNode(child, &go.transform(), file, ctx, path);
             }
         }
-        return go;
     }
 
     void applyFields() {
@@ -279,7 +284,8 @@ private:
                                     const std::string& parentPath) {
         const std::string label = parentPath + "/<prefab>";
         checkKeys(node,
-                  {"prefab", "name", "tag", "layer", "active", "static", "transform", "overrides"},
+                  {"prefab", "name", "tag", "layer", "active", "static", "transform", "overrides",
+                   "components", "children"},
                   file, label);
         if (!node["prefab"].is_string()) {
             throw SceneLoadError(file + ": object \"" + label + "\", field \"prefab\": a text");
@@ -304,6 +310,8 @@ private:
         if (auto o = node.find("overrides"); o != node.end()) {
             applyOverrides(*o, *root, file, path, local);
         }
+        // Added parts read "./" from the instance's root, as overrides do.
+        addParts(node, *root, file, path, local);
         return root;
     }
 

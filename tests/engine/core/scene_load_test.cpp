@@ -163,6 +163,30 @@ TEST_F(SceneLoadTest, OverrideValuesResolveLocalPathsAgainstTheirInstance) {
     EXPECT_EQ(w->items[1].get(), GameObject::find("/C/Lid"));
 }
 
+TEST_F(SceneLoadTest, PrefabInstancesTakeAddedComponentsAndChildren) {
+    assets.prefab("props/crate", kCratePrefab);
+    assets.scene("Yard", R"({"objects": [
+        {"prefab": "props/crate", "name": "D",
+         "components": [{"type": "Probe"}, {"type": "Slider", "fields": {"maxValue": 3}}],
+         "children": [{"name": "Tag", "components": [{"type": "Wiring", "fields": {
+             "target": "./Lid", "items": ["/D/Hinge", "./Tag"]}}]}]}
+    ]})");
+    startIn("Start");
+    ASSERT_TRUE(SceneManager::loadSceneNow("Yard")) << firstEngineError();
+    GameObject* d = GameObject::find("/D");
+    ASSERT_NE(d, nullptr);
+    EXPECT_NE(d->getComponent<Wiring>(), nullptr) << "the prefab's own components stay";
+    EXPECT_NE(d->getComponent<Probe>(), nullptr);
+    EXPECT_FLOAT_EQ(d->getComponent<Slider>()->maxValue, 3.0f);
+    ASSERT_EQ(d->transform().childCount(), 3u);
+    EXPECT_EQ(d->transform().child(2)->gameObject().name(), "Tag");
+    auto* w = componentAt<Wiring>("/D/Tag");
+    EXPECT_EQ(w->target.get(), GameObject::find("/D/Lid")) << "./ starts at the instance";
+    ASSERT_EQ(w->items.size(), 2u);
+    EXPECT_EQ(w->items[0].get(), GameObject::find("/D/Hinge"));
+    EXPECT_EQ(w->items[1].get(), GameObject::find("/D/Tag"));
+}
+
 TEST_F(SceneLoadTest, SliderFieldsFromSceneDataApplyInTheOrderItsTypeListsThem) {
     assets.scene("Garage", R"({"objects": [{"name": "Volume", "components": [{"type": "Slider",
         "fields": {"wholeNumbers": true, "minValue": 0, "maxValue": 10, "value": 2.6}}]}]})");
