@@ -2,11 +2,18 @@
 
 #include "engine/audio/audio_types.h"
 #include "engine/core/type_registry.h"
+#include "engine/physics/physics_types.h"
 #include "engine/render/render_types_registry.h"
 #include "game/active_switch.h"
+#include "game/fail_watch.h"
+#include "game/game_manager.h"
+#include "game/game_over_simulation.h"
+#include "game/game_play.h"
+#include "game/game_play_manager.h"
 #include "game/level_selection.h"
 #include "game/loading.h"
 #include "game/main_menu.h"
+#include "game/player_triger.h"
 #include "game/ps_activate.h"
 #include "game/share_and_rate.h"
 #include "game/show_achievemnt.h"
@@ -21,11 +28,19 @@ void registerGameTypes() {
     // The menu scene's screens carry sounds, cameras and meshes of their own.
     engine::registerAudioTypes();
     engine::registerRenderTypes();
+    // The driving scene's goals and vehicles are colliders and bodies.
+    engine::registerPhysicsTypes();
     engine::TypeRegistry& reg = engine::TypeRegistry::instance();
     reg.add<ActiveSwitch>();
+    reg.add<FailWatch>();
+    reg.add<GameManager>();
+    reg.add<GameOverSimulation>();
+    reg.add<GamePlay>();
+    reg.add<GamePlayManager>();
     reg.add<Levelselection>();
     reg.add<Loading>();
     reg.add<MainMenu>();
+    reg.add<PlayerTriger>();
     reg.add<PSActivate>();
     reg.add<ShareAndRate>();
     reg.add<ShowAchievemnt>();

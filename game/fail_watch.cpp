@@ -1,0 +1,82 @@
+#include "game/fail_watch.h"
+
+#include <string>
+
+#include "engine/core/field_traits.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "game/game_over_simulation.h"
+#include "game/game_play.h"
+#include "game/player_triger.h"
+
+namespace game {
+namespace {
+
+GameOverSimulation* firstGameOver() {
+    for (engine::Script* s : engine::World::current().liveScripts()) {
+        if (auto* g = dynamic_cast<GameOverSimulation*>(s)) {
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void FailWatch::update() {
+    GamePlay* play = GamePlay::instance.get();
+    // Only while the level is being driven: not during the intro, nor after the goal.
+    const bool driving = play != nullptr && play->controls && play->controls->activeInHierarchy();
+    engine::GameObject* car = driving ? play->shownCar() : nullptr;
+    if (failed || car == nullptr) {
+        upsideDown_ = false;
+        return;
+    }
+    const engine::Transform& t = car->transform();
+    if (t.position().y < waterLevel) {
+        fail(*car, "Vehicle fell into the water");
+        return;
+    }
+    if (t.up().y >= upsideDownLimit) {
+        upsideDown_ = false;
+        return;
+    }
+    // Scaled time, so a pause holds the count.
+    const double now = engine::Time::timeAsDouble();
+    if (!upsideDown_) {
+        upsideDown_ = true;
+        upsideDownSince_ = now;
+    }
+    if (now - upsideDownSince_ >= static_cast<double>(upsideDownSeconds)) {
+        fail(*car, "Vehicle upside down");
+    }
+}
+
+void FailWatch::fail(engine::GameObject& car, const char* why) {
+    failed = true;
+    engine::Log::info(why);
+    auto* trigger = car.getComponent<PlayerTriger>();
+    if (trigger == nullptr) {
+        engine::Log::warning(std::string(kTypeName) + ": " + car.name() + " has no PlayerTriger");
+        return;
+    }
+    trigger->Fail();
+    GameOverSimulation* gameOver = firstGameOver();
+    if (gameOver == nullptr) {
+        engine::Log::warning(std::string(kTypeName) + ": no GameOverSimulation in the scene");
+        return;
+    }
+    gameOver->Gameover();
+}
+
+void FailWatch::reflect(engine::Reflector& r) {
+    r.field("waterLevel", waterLevel)
+        .field("upsideDownSeconds", upsideDownSeconds)
+        .field("upsideDownLimit", upsideDownLimit)
+        .field("failed", failed);
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+
+namespace game {
+
+// Ends a drive that cannot go on: the shown vehicle sank below the lake surface, or has lain
+// upside down for a while. Fails the run once, through the vehicle's goal trigger and the
+// scene's game-over component.
+class FailWatch : public engine::Script {
+    ENGINE_COMPONENT(FailWatch)
+public:
+    // World height of the lake surface.
+    float waterLevel = 0.0f;
+    // Scaled seconds the vehicle must lie upside down, without a break, before the run fails.
+    float upsideDownSeconds = 3.0f;
+    // The vehicle counts as upside down while its up vector's y is below this.
+    float upsideDownLimit = 0.0f;
+    // Set once the run has been failed; nothing is watched after that.
+    bool failed = false;
+
+    void update() override;
+
+    void reflect(engine::Reflector& r) override;
+
+private:
+    void fail(engine::GameObject& car, const char* why);
+
+    bool upsideDown_ = false;
+    double upsideDownSince_ = 0.0;
+};
+
+}  // namespace game

@@ -1,0 +1,285 @@
+#include "game/game_play.h"
+
+#include <climits>
+#include <string>
+
+#include "engine/audio/audio_fields.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/application.h"
+#include "engine/core/field_traits.h"
+#include "engine/core/int_math.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/store/settings_store.h"
+#include "game/progress_keys.h"
+#include "game/scene_flow.h"
+
+namespace game {
+namespace {
+
+void warn(const std::string& text) {
+    engine::Log::warning(std::string(GamePlay::kTypeName) + ": " + text);
+}
+
+// The list entry for a 1-based number, or null (with a warning) when there is none.
+engine::GameObject* entryFor(const std::vector<engine::Ref<engine::GameObject>>& list, int number,
+                             const char* field, const char* what) {
+    const long long index = static_cast<long long>(number) - 1;
+    if (index >= 0 && static_cast<size_t>(index) < list.size()) {
+        if (engine::GameObject* go = list[static_cast<size_t>(index)].get()) {
+            return go;
+        }
+    }
+    warn(std::string(field) + " has no entry for " + what + " " + std::to_string(number));
+    return nullptr;
+}
+
+engine::GameObject* childOf(engine::GameObject* go, size_t index) {
+    if (go == nullptr) {
+        return nullptr;
+    }
+    engine::Transform* t = go->transform().child(index);
+    return t != nullptr ? &t->gameObject() : nullptr;
+}
+
+}  // namespace
+
+void GamePlay::awake() {
+    instance = this;
+    engine::Screen::setSleepTimeout(engine::Screen::kNeverSleep);
+    levelPrefs = engine::Settings::getInt(keys::Level);
+    vehiclePref = engine::Settings::getInt(keys::Vehicle);
+    if (engine::Settings::getInt(keys::Controls) == 0) {
+        engine::Settings::setInt(keys::Controls, 1);
+    }
+}
+
+void GamePlay::start() {
+    const int level = levelPrefs;
+    engine::Application::setTargetFrameRate(kTargetFrameRate);
+    if (!Switches(kTypeName).off(controls, "controls").on(StartingCam, "StartingCam").ok()) {
+        return;
+    }
+    engine::Camera* driving = drivingCamera();
+    if (driving == nullptr) {
+        warn("VehicleCam has no driving camera (child 0 of child 0)");
+        return;
+    }
+    driving->setEnabled(false);
+
+    engine::GameObject* root = entryFor(LevelRoots, level, "LevelRoots", "level");
+    if (root == nullptr) {
+        return;
+    }
+    root->setActive(true);
+    engine::GameObject* car = entryFor(Cars, vehiclePref, "Cars", "vehicle");
+    if (car == nullptr) {
+        return;
+    }
+    car->setActive(true);
+
+    cameraPosition = 1;
+    if (!LevelNoText) {
+        warn("LevelNoText is not set");
+        return;
+    }
+    LevelNoText->text = "Level " + std::to_string(level);
+
+    if (level < 1 || level > kLastPlacedLevel) {
+        return;
+    }
+    engine::GameObject* spawn = entryFor(spawnpoint, level, "spawnpoint", "level");
+    if (spawn == nullptr) {
+        return;
+    }
+    const engine::Transform& at = spawn->transform();
+    car->transform().setPositionAndRotation(at.position(), at.rotation());
+    StartingCam->transform().setPosition(at.position() + kIntroCameraOffset);
+}
+
+void GamePlay::update() {
+    if (earningText) {
+        earningText->text = "$" + std::to_string(engine::wrappingMul(levelPrefs, kCashPerLevel));
+    }
+}
+
+void GamePlay::okObjective() {
+    if (!Switches(kTypeName).off(PlayNow, "PlayNow").ok()) {
+        return;
+    }
+    engine::Camera* driving = drivingCamera();
+    if (driving == nullptr) {
+        warn("VehicleCam has no driving camera (child 0 of child 0)");
+        return;
+    }
+    driving->setEnabled(true);
+    Switches(kTypeName).off(StartingCam, "StartingCam").on(controls, "controls");
+}
+
+void GamePlay::pauseFunction() {
+    playClick();
+    if (auto* source = getComponent<engine::AudioSource>()) {
+        source->setEnabled(false);
+    }
+    if (!Switches(kTypeName).on(PauseMenu, "PauseMenu").ok()) {
+        return;
+    }
+    engine::Time::setTimeScale(0.0f);
+}
+
+void GamePlay::resumeFunction() {
+    if (!Switches(kTypeName).off(PauseMenu, "PauseMenu").ok()) {
+        return;
+    }
+    if (auto* source = getComponent<engine::AudioSource>()) {
+        source->setEnabled(true);
+    }
+    engine::Time::setTimeScale(1.0f);
+}
+
+void GamePlay::restart() {
+    leaveFor(kDrivingScene);
+}
+
+void GamePlay::Menu() {
+    leaveFor(kSplashScene);
+}
+
+void GamePlay::leaveFor(const char* scene) {
+    playClick();
+    engine::Time::setTimeScale(1.0f);
+    if (Switches(kTypeName).on(Loading, "Loading").ok()) {
+        startRoutine(loadSceneRoutine(scene, slider));
+    }
+}
+
+void GamePlay::Next() {
+    const int level = engine::Settings::getInt(keys::Level);
+    if (level > kLastLevelWithNext) {
+        startRoutine(loadSceneRoutine(kSplashScene, slider));
+        return;
+    }
+    if (!Switches(kTypeName).on(Loading, "Loading").ok()) {
+        return;
+    }
+    engine::Settings::setInt(keys::Level, level + 1);
+    startRoutine(loadSceneRoutine(kDrivingScene, slider));
+}
+
+void GamePlay::switchCameraFunction() {
+    playClick();
+    if (cameraPosition != 1 && cameraPosition != 2) {
+        return;
+    }
+    engine::GameObject* view = alternativeView();
+    if (view == nullptr) {
+        return;
+    }
+    const bool show = cameraPosition == 1;
+    view->setActive(show);
+    cameraPosition = show ? 2 : 1;
+}
+
+void GamePlay::ChangeCamera() {
+    if (engine::GameObject* view = alternativeView()) {
+        view->setActive(true);
+    }
+}
+
+void GamePlay::LevelComplete() {
+    const int reward = engine::wrappingMul(levelPrefs, kCashPerLevel);
+    engine::Settings::setInt(
+        keys::TotalEarning,
+        engine::wrappingAdd(engine::Settings::getInt(keys::TotalEarning), reward));
+    engine::Settings::setInt(keys::WinCount,
+                             engine::wrappingAdd(engine::Settings::getInt(keys::WinCount), 1));
+    if (!Switches(kTypeName).on(GameComplete, "GameComplete").ok()) {
+        return;
+    }
+    HandleLockSystem();
+}
+
+void GamePlay::HandleLockSystem() {
+    const int unlocked = engine::Settings::getInt(keys::UnlockedLevel);
+    // Saturates: the unlock count only ever grows.
+    if (unlocked == engine::Settings::getInt(keys::Level) && unlocked < INT_MAX) {
+        engine::Settings::setInt(keys::UnlockedLevel, unlocked + 1);
+    }
+}
+
+void GamePlay::GameFailed() {
+    Switches(kTypeName).on(GameOver, "GameOver");
+}
+
+engine::GameObject* GamePlay::shownCar() const {
+    const long long index = static_cast<long long>(vehiclePref) - 1;
+    if (index < 0 || static_cast<size_t>(index) >= Cars.size()) {
+        return nullptr;
+    }
+    return Cars[static_cast<size_t>(index)].get();
+}
+
+engine::Camera* GamePlay::drivingCamera() const {
+    engine::GameObject* holder = childOf(childOf(VehicleCam.get(), 0), 0);
+    return holder != nullptr ? holder->getComponent<engine::Camera>() : nullptr;
+}
+
+engine::GameObject* GamePlay::finishView() const {
+    return childOf(VehicleCam.get(), 1);
+}
+
+engine::GameObject* GamePlay::alternativeView() const {
+    engine::GameObject* car = entryFor(Cars, vehiclePref, "Cars", "vehicle");
+    if (car == nullptr) {
+        return nullptr;
+    }
+    engine::GameObject* view = childOf(childOf(car, 1), 1);
+    if (view == nullptr) {
+        warn(car->name() + " has no alternative view (child 1 of child 1)");
+    }
+    return view;
+}
+
+void GamePlay::playClick() {
+    auto* source = getComponent<engine::AudioSource>();
+    // While paused the source is off and would play nothing.
+    if (source != nullptr && click && source->isActiveAndEnabled()) {
+        source->playOneShot(click);
+    }
+}
+
+void GamePlay::reflect(engine::Reflector& r) {
+    r.field("cameraPosition", cameraPosition)
+        .field("PauseMenu", PauseMenu)
+        .field("PlayNow", PlayNow)
+        .field("earningText", earningText)
+        .field("LevelNoText", LevelNoText)
+        .field("click", click)
+        .field("Loading", Loading)
+        .field("levelPrefs", levelPrefs)
+        .field("vehiclePref", vehiclePref)
+        .field("controls", controls)
+        .field("VehicleCam", VehicleCam)
+        .field("StartingCam", StartingCam)
+        .field("LevelRoots", LevelRoots)
+        .field("spawnpoint", spawnpoint)
+        .field("GameComplete", GameComplete)
+        .field("GameOver", GameOver)
+        .field("Cars", Cars)
+        .field("slider", slider)
+        .field("instance", instance);
+    r.op("okObjective", &GamePlay::okObjective)
+        .op("pauseFunction", &GamePlay::pauseFunction)
+        .op("resumeFunction", &GamePlay::resumeFunction)
+        .op("restart", &GamePlay::restart)
+        .op("Menu", &GamePlay::Menu)
+        .op("Next", &GamePlay::Next)
+        .op("switchCameraFunction", &GamePlay::switchCameraFunction)
+        .op("ChangeCamera", &GamePlay::ChangeCamera)
+        .op("LevelComplete", &GamePlay::LevelComplete)
+        .op("HandleLockSystem", &GamePlay::HandleLockSystem)
+        .op("GameFailed", &GamePlay::GameFailed);
+}
+
+}  // namespace game
