@@ -10,6 +10,7 @@
 #include "game/game_over_simulation.h"
 #include "game/game_play.h"
 #include "game/game_play_manager.h"
+#include "game/hill_world.h"
 #include "game/level_selection.h"
 #include "game/loading.h"
 #include "game/main_menu.h"
@@ -30,6 +31,7 @@ void registerGameTypes() {
     engine::registerRenderTypes();
     // The driving scene's goals and vehicles are colliders and bodies.
     engine::registerPhysicsTypes();
+    registerHillWorldGenerators();
     engine::TypeRegistry& reg = engine::TypeRegistry::instance();
     reg.add<ActiveSwitch>();
     reg.add<FailWatch>();
