@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+class btCollisionObject;
+class btCollisionWorld;
+class btVehicleRaycaster;
+
+namespace vehicle {
+
+// The ray each wheel casts: the nearest solid object that the vehicle's layer collides with,
+// never the vehicle itself nor a trigger. Boxes are met exactly (Bullet's own ray test is
+// approximate on them, badly so on large ones, which shakes a car rolling over a big slab).
+std::unique_ptr<btVehicleRaycaster> makeWheelRaycaster(btCollisionWorld* world,
+                                                       const btCollisionObject* vehicle);
+
+}  // namespace vehicle
