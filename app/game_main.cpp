@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ambience/ambience_types.h"
 #include "app/command_line.h"
 #include "app/desktop_clipboard.h"
 #include "app/render_backend.h"
@@ -22,6 +23,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/asset_fields.h"
 #include "engine/render/procedural_textures.h"
 #include "engine/render/render_pipeline.h"
@@ -31,11 +33,11 @@
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
 #include "platform/link_opener.h"
-#include "ambience/ambience_types.h"
 #include "rendering/reflection/reflection_types.h"
 #include "rendering/shadows/shadow_types.h"
 #include "rendering/terrain/groundcoat.h"
 #include "settings/settings_types.h"
+#include "vehicle/vehicle_types.h"
 
 #ifndef SLOPESTER_ASSET_DIR
 #define SLOPESTER_ASSET_DIR "assets"
@@ -80,6 +82,19 @@ std::optional<Script> loadScript(const std::string& file) {
     return std::move(parsed.script);
 }
 
+// Seconds since the last call, for real-time play; the first frame and long stalls count as one
+// 60th of a second so a hitch never turns into a leap.
+double realFrameSeconds() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last = Clock::now();
+    const Clock::time_point now = Clock::now();
+    const double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    return dt > 0.0 && dt < 0.25 ? dt : 1.0 / 60.0;
+}
+
+}  // namespace
+
 void registerTypes() {
     engine::registerRenderAssetKinds();
     engine::registerProceduralTextureGenerators();
@@ -93,20 +108,8 @@ void registerTypes() {
     settings::registerSettingsTypes();
     ambience::registerAmbienceTypes();
     Groundcoat::registerGroundcoatTypes();
+    vehicle::registerVehicleTypes();
 }
-
-// Seconds since the last call, for real-time play; the first frame and long stalls count as one
-// 60th of a second so a hitch never turns into a leap.
-double realFrameSeconds() {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point last = Clock::now();
-    const Clock::time_point now = Clock::now();
-    const double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    return dt > 0.0 && dt < 0.25 ? dt : 1.0 / 60.0;
-}
-
-}  // namespace
 
 int runGame(const std::vector<std::string>& args, const std::string& executablePath) {
     CommandLineResult parsed = parseCommandLine(args);
@@ -144,9 +147,9 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     engine::LayerMask::load();
     engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
     std::string backendError;
-    auto backend = RenderBackend::create(!cl.headless && displayReachable(), cl.render,
-                                         engine::Screen::width(), engine::Screen::height(),
-                                         &backendError);
+    auto backend =
+        RenderBackend::create(!cl.headless && displayReachable(), cl.render,
+                              engine::Screen::width(), engine::Screen::height(), &backendError);
     if (!backend) {
         std::cerr << "slopester: " << backendError << '\n';
         return kUsageError;
@@ -166,6 +169,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     registerTypes();
     engine::Engine eng;
     engine::InputSystem input;
+    engine::PhysicsWorld physics;
     engine::RenderSystem render;
     engine::AudioSystem audio(engine::openSdlAudioOutput(!windowed));
     StoreCommitSystem commit;
@@ -175,6 +179,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         platform::Clipboard::install(&desktopClipboard);
     }
     eng.addSystem(&input);
+    eng.addSystem(&physics);
     eng.addSystem(&audio);
     eng.addSystem(&render);
     eng.addSystem(&commit);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/game_main.h"
 #include "engine/core/application.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
@@ -23,8 +24,8 @@ protected:
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
         engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
-        engine::registerUiTypes();
-        game::registerGameTypes();
+        // Every type the shipped scenes use, the driving scene's vehicles included.
+        app::registerTypes();
         store = engine::SettingsStore::inMemory();
         engine::Settings::use(store.get());
         eng = std::make_unique<engine::Engine>();
