@@ -24,8 +24,8 @@ std::vector<LogLine> readLog(const std::filesystem::path& p) {
     while (std::getline(in, line)) {
         const size_t a = line.find('\t');
         const size_t b = line.find('\t', a + 1);
-        out.push_back({std::stol(line.substr(0, a)), line.substr(a + 1, b - a - 1),
-                       line.substr(b + 1)});
+        out.push_back(
+            {std::stol(line.substr(0, a)), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
     }
     return out;
 }
@@ -39,8 +39,12 @@ protected:
 
     GameRun play(const std::string& script, std::vector<std::string> extra = {}) {
         writeFile(dir / "script.txt", script);
-        std::vector<std::string> args = {"--headless", "--render", "null", "--data-dir",
-                                         (dir / "data").string(), "--script",
+        std::vector<std::string> args = {"--headless",
+                                         "--render",
+                                         "null",
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--script",
                                          (dir / "script.txt").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return runGame(args, dir);
@@ -68,9 +72,9 @@ TEST_F(Scenario, BootsThroughSplashToTheMenu) {
             splashFrame = l.frame;
         }
     }
-    const std::vector<std::string> expected = {
-        "[engine] scene loaded: Boot", "[engine] scene loaded: Splash", "Load",
-        "[engine] scene loaded: MainMenu"};
+    const std::vector<std::string> expected = {"[engine] scene loaded: Boot",
+                                               "[engine] scene loaded: Splash", "Load",
+                                               "[engine] scene loaded: MainMenu"};
     EXPECT_EQ(texts, expected);
     // Three seconds of game time at 60 frames a second.
     EXPECT_NEAR(splashFrame - bootFrame, 180, 2);
@@ -144,8 +148,8 @@ bool storeHolds(const std::filesystem::path& db, const char* key) {
 
 TEST_F(Scenario, AValueCommittedBeforeSigkillIsKept) {
     writeFile(dir / "script.txt", "set int Survivor 77\nwait 100000\n");
-    pid_t pid = startGame({"--headless", "--render", "null", "--data-dir",
-                           (dir / "data").string(), "--script", (dir / "script.txt").string()},
+    pid_t pid = startGame({"--headless", "--render", "null", "--data-dir", (dir / "data").string(),
+                           "--script", (dir / "script.txt").string()},
                           dir / "output.txt");
     const auto db = dir / "data" / "progress.db";
     bool committed = false;
@@ -184,6 +188,60 @@ TEST_F(Scenario, TheSameScriptGivesTheSameRun) {
     EXPECT_EQ(logs[0], logs[1]);
 }
 
+// A fresh store, the menu to level 1, accelerate held to the goal: the reward comes 3.5 s after
+// the arrival, Next opens level 2, and a second run of the same script is the same run.
+TEST_F(Scenario, LevelOneFromAFreshStoreIsWonByHoldingAccelerate) {
+    const std::string script = R"(wait 5.2
+expect scene MainMenu
+click op:MainMenu.Play
+wait 2.6
+click op:VehicleSelection.NextBtnFun
+wait 2.6
+click op:Levelselection.LoadLevel(1)
+wait 1
+expect scene GamePlay3a
+expect active /Canvas/Controls false
+click op:GamePlay.okObjective
+expect active /Canvas/Controls true
+key down Up
+wait 17
+expect log "collided" 1
+expect log "Level Completed" 1
+expect int TotalEarning 100
+expect int wincount 1
+expect int UnlockedLevel 2
+click op:GamePlay.Next
+wait 1
+expect int Level 2
+expect log "[engine] scene loaded: GamePlay3a" 2
+expect active /HillWorld/Levels/Level2 true
+)";
+    std::vector<std::vector<LogLine>> logs;
+    for (int i = 0; i < 2; ++i) {
+        std::filesystem::remove_all(dir / "data");
+        const auto log = dir / ("log" + std::to_string(i) + ".txt");
+        auto run = play(script, {"--log", log.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        logs.push_back(readLog(log));
+    }
+    long collided = -1;
+    long completed = -1;
+    for (const auto& l : logs[0]) {
+        if (l.text == "collided") {
+            collided = l.frame;
+        } else if (l.text == "Level Completed") {
+            completed = l.frame;
+        }
+    }
+    ASSERT_GE(collided, 0);
+    EXPECT_NEAR(completed - collided, 210, 1) << "3.5 s of 60 Hz frames";
+    ASSERT_EQ(logs[0].size(), logs[1].size());
+    for (size_t i = 0; i < logs[0].size(); ++i) {
+        EXPECT_EQ(logs[0][i].frame, logs[1][i].frame) << logs[0][i].text;
+        EXPECT_EQ(logs[0][i].text, logs[1][i].text);
+    }
+}
+
 // The scripts that ship with the game (the ./run tour, the first-run walk) play to their end.
 TEST_F(Scenario, TheShippedScriptsPlayThrough) {
     struct Case {
@@ -200,10 +258,19 @@ TEST_F(Scenario, TheShippedScriptsPlayThrough) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "data");
-        std::vector<std::string> args = {
-            "--headless", "--render", c.render, "--width", "640", "--height", "360",
-            "--data-dir", (dir / "data").string(), "--screenshot-dir", (dir / "shots").string(),
-            "--script", std::string(SLOPESTER_ASSET_DIR) + "/scripts/" + c.script};
+        std::vector<std::string> args = {"--headless",
+                                         "--render",
+                                         c.render,
+                                         "--width",
+                                         "640",
+                                         "--height",
+                                         "360",
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--screenshot-dir",
+                                         (dir / "shots").string(),
+                                         "--script",
+                                         std::string(SLOPESTER_ASSET_DIR) + "/scripts/" + c.script};
         if (c.scene != nullptr) {
             args.insert(args.end(), {"--scene", c.scene});
         }
