@@ -1,7 +1,7 @@
 // One vehicle driving over a large hill terrain: the cost of a frame of the engine's physics
 // world (PhysicsWorld::physics at 60 frames a second: scene sync, the vehicle's per-step
 // forces, two Bullet steps, transforms written back, triggers) against Bullet stepping the same
-// world directly, measured in the same run.
+// world directly with the same forces, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -107,12 +107,20 @@ public:
 
     void wrapperFrame() { physics_->physics(kFrame); }
     float speed() const { return car_->getComponent<vehicle::VehicleController>()->speed(); }
+    // Bullet stepping the world itself, with the vehicle's forces applied before each of its
+    // sub-steps through Bullet's own pre-tick hook, so both kinds of frame drive the same car.
     void bareFrame() {
-        engine::bulletWorld(*physics_)->stepSimulation(static_cast<btScalar>(kFrame), 4,
-                                                       btScalar(1.0 / 120.0));
+        btDiscreteDynamicsWorld* world = engine::bulletWorld(*physics_);
+        world->setInternalTickCallback(&HillDrive::beforeBulletTick, physics_.get(), true);
+        world->stepSimulation(static_cast<btScalar>(kFrame), 4, btScalar(1.0 / 120.0));
+        world->setInternalTickCallback(nullptr, nullptr, true);
     }
 
 private:
+    static void beforeBulletTick(btDynamicsWorld* world, btScalar step) {
+        static_cast<engine::PhysicsWorld*>(world->getWorldUserInfo())->beforeStep.raise(step);
+    }
+
     std::unique_ptr<engine::Engine> eng_;
     std::unique_ptr<engine::PhysicsWorld> physics_;
     engine::GameObject* car_ = nullptr;
@@ -129,8 +137,7 @@ HillDrive& drive() {
 }
 
 // Both kinds of frame take turns on the same drive, so they step the same states and drift in
-// the machine's speed falls on both alike. (Bare frames alone would not: without the vehicle's
-// forces the car soon ends up in states of its own.)
+// the machine's speed falls on both alike.
 void BM_Interleaved(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     HillDrive& d = drive();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -42,22 +44,35 @@ public:
     size_t size() const { return handlers_.size(); }
     bool empty() const { return handlers_.empty(); }
 
+    // Runs on a snapshot of the list, so handlers may change it or even destroy the event; a
+    // few handlers (the usual case, raised every physics step) snapshot without allocating.
     void raise(Args... args) const {
-        auto snapshot = handlers_;
-        for (const auto& e : snapshot) {
-            if (e->live) {
-                e->handler(args...);
-            }
+        const size_t n = handlers_.size();
+        if (n <= kInlineSnapshot) {
+            std::array<std::shared_ptr<Entry>, kInlineSnapshot> snapshot;
+            std::copy(handlers_.begin(), handlers_.end(), snapshot.begin());
+            callAll(snapshot.data(), n, args...);
+            return;
         }
+        auto snapshot = handlers_;
+        callAll(snapshot.data(), n, args...);
     }
     void operator()(Args... args) const { raise(args...); }
 
 private:
+    static constexpr size_t kInlineSnapshot = 4;
     struct Entry {
         Id id;
         Handler handler;
         bool live;
     };
+    static void callAll(const std::shared_ptr<Entry>* entries, size_t n, Args... args) {
+        for (size_t i = 0; i < n; ++i) {
+            if (entries[i]->live) {
+                entries[i]->handler(args...);
+            }
+        }
+    }
     std::vector<std::shared_ptr<Entry>> handlers_;
     Id lastId_ = 0;
 };

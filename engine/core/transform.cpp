@@ -142,16 +142,13 @@ bool Transform::refusesDestroy() const {
     return true;
 }
 
+// Recursive rather than with a work list: bodies move their Transforms every frame, and
+// hierarchies are shallow.
 void Transform::changed() {
-    std::vector<Transform*> stack{this};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        t->worldDirty_ = true;
-        t->hasChanged_ = true;
-        for (Transform* c : t->children_) {
-            stack.push_back(c);
-        }
+    worldDirty_ = true;
+    hasChanged_ = true;
+    for (Transform* c : children_) {
+        c->changed();
     }
 }
 
@@ -215,8 +212,14 @@ void Transform::setRotation(const Quaternion& q) {
 }
 
 void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    setRotation(q);
-    setPosition(p);
+    if (parent_ != nullptr) {
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+        localPosition_ = parent_->inverseTransformPoint(p);
+    } else {
+        localRotation_ = glm::normalize(q);
+        localPosition_ = p;
+    }
+    changed();
 }
 
 Vector3 Transform::forward() const {
