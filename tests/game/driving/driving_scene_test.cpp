@@ -84,6 +84,35 @@ TEST_F(DrivingSceneTest, HoldingAccelerateWinsLevelOneAndPaysOnlyAfterTheCelebra
     EXPECT_EQ(engine::Log::count("collided"), 1u);
 }
 
+TEST_F(DrivingSceneTest, TheHeaviestVehicleAlsoWinsTheTutorialWithinFortySeconds) {
+    const Arrival truck = driveLevelOne(7);
+    EXPECT_GE(truck.frame, 0) << "the heavy truck did not reach level 1's goal within 40 s";
+}
+
+TEST_F(DrivingSceneTest, PauseHoldsTheVehicleAndTheViewButtonShowsTheHoodView) {
+    ASSERT_TRUE(startLevel(1, 1));
+    confirmObjective();
+    engine::Input::queueKey(engine::KeyCode::UpArrow, true);
+    frames(120);
+    game::GamePlay& play = *game::GamePlay::instance;
+    play.pauseFunction();
+    EXPECT_TRUE(shown("/Canvas/PauseMenu"));
+    const engine::Vector3 before = shownCar()->transform().position();
+    frames(60);
+    EXPECT_EQ(shownCar()->transform().position(), before) << "time scale 0 holds the physics";
+    play.resumeFunction();
+    frames(30);
+    EXPECT_GT(glm::distance(shownCar()->transform().position(), before), 1.0f);
+
+    play.switchCameraFunction();
+    EXPECT_TRUE(shown("/Cars/Buggy/Views/HoodView"));
+    EXPECT_EQ(play.cameraPosition, 2);
+    play.switchCameraFunction();
+    EXPECT_FALSE(shown("/Cars/Buggy/Views/HoodView"));
+    EXPECT_EQ(play.cameraPosition, 1);
+    engine::Input::queueKey(engine::KeyCode::UpArrow, false);
+}
+
 TEST_F(DrivingSceneTest, TheSameInputsArriveOnTheSameFrameInTheSamePose) {
     const Arrival first = driveLevelOne(1);
     ASSERT_GE(first.frame, 0);
