@@ -365,10 +365,11 @@ void World::destroyComponentNow(Component& c) {
 }
 
 void World::replaceActiveScene(std::unique_ptr<Scene> next) {
-    std::vector<GameObject*> oldRoots = active_->roots_;
-    for (GameObject* root : oldRoots) {
-        Ref<GameObject> alive(root);
-        if (alive) {
+    // Held as references from the start: a root's onDisable may destroy other roots at once
+    // (objects a component made for itself).
+    std::vector<Ref<GameObject>> oldRoots(active_->roots_.begin(), active_->roots_.end());
+    for (const Ref<GameObject>& root : oldRoots) {
+        if (root) {
             destroyGameObjectNow(*root);
         }
     }

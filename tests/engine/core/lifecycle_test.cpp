@@ -236,5 +236,33 @@ TEST_F(LifecycleTest, ExecutionOrderHoldsWhenAScriptBetweenOthersWasFreed) {
     }
 }
 
+// A component that made a root object of its own destroys it at once when it is disabled.
+class Owner : public Script {
+    ENGINE_COMPONENT(Owner)
+public:
+    Ref<GameObject> helper;
+    void onDisable() override {
+        if (helper) {
+            destroyImmediate(helper.get());
+        }
+    }
+};
+
+TEST_F(LifecycleTest, ASceneSwitchSurvivesARootDestroyingAnotherRootOnTheWayOut) {
+    AssetDir assets;
+    assets.scene("First", R"({"objects": []})");
+    assets.scene("Second", R"({"objects": []})");
+    SceneManager::setBuildList({"First", "Second"});
+    ASSERT_TRUE(SceneManager::loadSceneNow("First"));
+    // The owner comes first, so its helper (a later root) goes while the old roots are walked.
+    auto* owner = GameObject::create("Owner")->addComponent<Owner>();
+    owner->helper = GameObject::create("Helper");
+    GameObject::create("After");
+    frames(1);
+    ASSERT_TRUE(SceneManager::loadSceneNow("Second"));
+    EXPECT_EQ(World::current().findIncludingInactive("/Helper"), nullptr);
+    EXPECT_EQ(World::current().findIncludingInactive("/After"), nullptr);
+}
+
 }  // namespace
 }  // namespace engine::core_test
