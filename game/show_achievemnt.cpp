@@ -1,5 +1,6 @@
 #include "game/show_achievemnt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -38,8 +39,13 @@ bool ShowAchievemnt::pressedOnThis() const {
     if (!primaryWentDown(pointer) || camera == nullptr) {
         return false;
     }
-    const float screenY = static_cast<float>(engine::Screen::height()) - pointer.y;
-    const engine::Ray ray = camera->screenPointToRay({pointer.x, screenY, 0.0f});
+    // The pointer is in display pixels; the camera draws at the screen size the game set.
+    const float sx = static_cast<float>(engine::Screen::width()) /
+                     static_cast<float>(std::max(1, engine::Screen::displayWidth()));
+    const float sy = static_cast<float>(engine::Screen::height()) /
+                     static_cast<float>(std::max(1, engine::Screen::displayHeight()));
+    const float screenY = static_cast<float>(engine::Screen::height()) - pointer.y * sy;
+    const engine::Ray ray = camera->screenPointToRay({pointer.x * sx, screenY, 0.0f});
     // Where the ray meets the object's plane (z of the object), in the object's own x-y frame.
     const engine::Vector3 origin = transform().position();
     if (std::fabs(ray.direction.z) < 1e-6f) {

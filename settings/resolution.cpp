@@ -2,23 +2,22 @@
 
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
-#include "engine/render/render_pipeline.h"
 #include "engine/store/settings_store.h"
 
 namespace settings {
 namespace {
 
-// The screen stays at the native size so the user interface is drawn sharp; only the 3D view is
-// drawn smaller (at truncate(native x 0.7) per side) and stretched over it.
+// In full screen the display keeps its native size: the 3D view is drawn at the size set here
+// and stretched over it, while the user interface stays sharp at the display's size.
 void applyScale(int quality) {
     const int x = engine::Settings::getInt("OriginalX");
     const int y = engine::Settings::getInt("OriginalY");
     if (quality == 0) {
-        engine::Screen::setResolution(x, y, true);
-        engine::RenderSystem::setRenderScale(resolution::kReducedScale);
+        engine::Screen::setResolution(
+            static_cast<int>(static_cast<float>(x) * resolution::kReducedScale),
+            static_cast<int>(static_cast<float>(y) * resolution::kReducedScale), true);
     } else if (quality == 1) {
         engine::Screen::setResolution(x, y, true);
-        engine::RenderSystem::setRenderScale(1.0f);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "settings/resdrop.h"
 #include "settings/resolution.h"
 #include "settings/resolution_button.h"
+#include "settings/setting_switch.h"
 
 namespace settings {
 
@@ -20,6 +21,7 @@ void registerSettingsTypes() {
     reg.add<resdrop>();
     reg.add<resolution>();
     reg.add<ResolutionButton>();
+    reg.add<SettingSwitch>();
 }
 
 }  // namespace settings

@@ -58,8 +58,21 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
     width_ = width;
     height_ = height;
     fullScreen_ = fullScreen;
+    if (!fullScreen) {
+        displayWidth_ = width;
+        displayHeight_ = height;
+    }
     if (resizeHandler()) {
         resizeHandler()(width, height, fullScreen);
+    }
+}
+
+void Screen::setSize(int width, int height) {
+    displayWidth_ = width;
+    displayHeight_ = height;
+    if (!fullScreen_) {
+        width_ = width;
+        height_ = height;
     }
 }
 
@@ -73,7 +86,8 @@ const std::vector<Resolution>& Screen::resolutions() {
 
 Resolution Screen::currentResolution() {
     // Headless, the display runs at whatever size the screen has.
-    return displayModes().set ? displayModes().current : Resolution{width_, height_, 60};
+    return displayModes().set ? displayModes().current
+                              : Resolution{displayWidth_, displayHeight_, 60};
 }
 
 void Screen::setResolutions(std::vector<Resolution> modes, Resolution current) {
@@ -84,6 +98,8 @@ void Screen::reset() {
     displayModes() = {};
     width_ = 1280;
     height_ = 720;
+    displayWidth_ = 1280;
+    displayHeight_ = 720;
     fullScreen_ = false;
     sleepTimeout_ = kSystemSetting;
 }

@@ -38,6 +38,10 @@ struct Resolution {
 };
 
 // The screen the game draws to. The back end applies size changes through the resize handler.
+// width() x height() is the size the game set; the display (the window's drawable or the
+// headless image) is what the device presents. A window or an image resizes to a windowed
+// size, while a full-screen size keeps the display as it is: the 3D view is drawn at the set
+// size and stretched over it, and the user interface works in display pixels.
 class Screen {
 public:
     static constexpr int kNeverSleep = -1;
@@ -45,6 +49,8 @@ public:
 
     static int width() { return width_; }
     static int height() { return height_; }
+    static int displayWidth() { return displayWidth_; }
+    static int displayHeight() { return displayHeight_; }
     static bool fullScreen() { return fullScreen_; }
     static void setFullScreen(bool full);
     static int sleepTimeout() { return sleepTimeout_; }
@@ -56,16 +62,16 @@ public:
     static const std::vector<Resolution>& resolutions();
     static Resolution currentResolution();
     static void setResolutions(std::vector<Resolution> modes, Resolution current);
-    // What the back end reports; does not call the resize handler.
-    static void setSize(int width, int height) {
-        width_ = width;
-        height_ = height;
-    }
+    // The display size the back end reports; the set size follows it unless full screen.
+    // Does not call the resize handler.
+    static void setSize(int width, int height);
     static void reset();
 
 private:
     static inline int width_ = 1280;
     static inline int height_ = 720;
+    static inline int displayWidth_ = 1280;
+    static inline int displayHeight_ = 720;
     static inline bool fullScreen_ = false;
     static inline int sleepTimeout_ = kSystemSetting;
 };

@@ -51,9 +51,9 @@ void RenderSystem::render() {
     if (device == nullptr) {
         return;
     }
-    if (Screen::width() != screenWidth_ || Screen::height() != screenHeight_) {
-        screenWidth_ = Screen::width();
-        screenHeight_ = Screen::height();
+    if (Screen::displayWidth() != screenWidth_ || Screen::displayHeight() != screenHeight_) {
+        screenWidth_ = Screen::displayWidth();
+        screenHeight_ = Screen::displayHeight();
         device->resizeScreen(screenWidth_, screenHeight_);
     }
     RenderStats::beginFrame();
@@ -64,8 +64,9 @@ void RenderSystem::render() {
         }
     }
 
-    // With a reduced render scale, cameras meant for the screen draw into the scaled image.
-    const bool scaled = renderScale_ < 1.0f;
+    // A full-screen size other than the display's: cameras meant for the screen draw into an
+    // image of that size.
+    const bool scaled = renderWidth() != screenWidth_ || renderHeight() != screenHeight_;
     if (scaled) {
         const int w = renderWidth();
         const int h = renderHeight();
@@ -119,16 +120,12 @@ void RenderSystem::render() {
     RenderStats::endFrame();
 }
 
-void RenderSystem::setRenderScale(float scale) {
-    renderScale_ = scale > 0.0f ? std::min(scale, 1.0f) : 1.0f;
-}
-
 int RenderSystem::renderWidth() {
-    return std::max(1, static_cast<int>(static_cast<float>(Screen::width()) * renderScale_));
+    return std::max(1, Screen::width());
 }
 
 int RenderSystem::renderHeight() {
-    return std::max(1, static_cast<int>(static_cast<float>(Screen::height()) * renderScale_));
+    return std::max(1, Screen::height());
 }
 
 void RenderSystem::presentScaledImage(RenderDevice& device) {
@@ -155,8 +152,8 @@ bool captureScreenshot(const std::filesystem::path& path, std::string* error) {
         }
         return false;
     }
-    const int w = Screen::width();
-    const int h = Screen::height();
+    const int w = Screen::displayWidth();
+    const int h = Screen::displayHeight();
     std::vector<uint8_t> rgba;
     if (!device->readScreen(w, h, rgba)) {
         if (error != nullptr) {

@@ -43,20 +43,16 @@ public:
     // After every camera of the frame, drawing to the screen with its full viewport.
     static inline Event<> onOverlay;
 
-    // Render scale: below 1, cameras that draw to the screen draw into an image of
-    // renderWidth() x renderHeight() instead, which "Hidden/Blit" stretches over the screen
-    // before onOverlay, so the 3D view costs less while the user interface stays at screen size.
-    // Process-wide, like the screen size; above 1 counts as 1, and so does 0 or below.
-    static void setRenderScale(float scale);
-    static float renderScale() { return renderScale_; }
-    // Screen size x scale, each truncated toward zero (at least 1).
+    // The size the 3D view is drawn at: the screen size the game set (Screen::width() x
+    // height()). When it differs from the display's, cameras that draw to the screen draw into
+    // an image of that size instead, which "Hidden/Blit" stretches over the display before
+    // onOverlay, so a reduced size costs less while the user interface stays at display size.
     static int renderWidth();
     static int renderHeight();
 
 private:
     void presentScaledImage(RenderDevice& device);
 
-    static inline float renderScale_ = 1.0f;
     std::shared_ptr<RenderTexture> scaledImage_;
     std::shared_ptr<Material> blit_;
     bool blitMissingLogged_ = false;

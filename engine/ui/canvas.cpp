@@ -42,7 +42,7 @@ float Canvas::scaleFactorFor(int screenWidth, int screenHeight) const {
 }
 
 float Canvas::scaleFactor() const {
-    return scaleFactorFor(Screen::width(), Screen::height());
+    return scaleFactorFor(Screen::displayWidth(), Screen::displayHeight());
 }
 
 void Canvas::awake() {

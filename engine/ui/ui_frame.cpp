@@ -14,7 +14,8 @@ namespace engine {
 namespace {
 
 UiRect screenRect() {
-    return {0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    return {0.0f, 0.0f, static_cast<float>(Screen::displayWidth()),
+            static_cast<float>(Screen::displayHeight())};
 }
 
 // Canvases in tree order; a canvas's subtree is its own, canvases nested in it included.

@@ -85,8 +85,8 @@ void drawUi(RenderDevice& device) {
     upload.indexFormat = wide ? IndexFormat::UInt32 : IndexFormat::UInt16;
     const GpuHandle mesh = device.createMesh(upload);
 
-    const float w = static_cast<float>(Screen::width());
-    const float h = static_cast<float>(Screen::height());
+    const float w = static_cast<float>(Screen::displayWidth());
+    const float h = static_cast<float>(Screen::displayHeight());
     const float screenParams[4] = {w, h, w > 0 ? 1.0f / w : 0.0f, h > 0 ? 1.0f / h : 0.0f};
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float identityST[4] = {1.0f, 1.0f, 0.0f, 0.0f};

@@ -30,6 +30,9 @@ Size screenSize() {
 Size renderSize() {
     return {RenderSystem::renderWidth(), RenderSystem::renderHeight()};
 }
+Size displaySize() {
+    return {Screen::displayWidth(), Screen::displayHeight()};
+}
 bool operator==(const Size& a, const Size& b) {
     return a.width == b.width && a.height == b.height;
 }
@@ -50,32 +53,39 @@ protected:
     engine::Dropdown* dropdown = nullptr;
 };
 
-TEST_F(ResolutionTest, FirstRunRecordsNativeSizeAndDrawsTheViewAtSeventyPercent) {
-    makeResolution();
-    EXPECT_EQ(Settings::getInt("FirstRun"), 1);
-    EXPECT_EQ(Settings::getInt("OriginalX"), 1920);
-    EXPECT_EQ(Settings::getInt("OriginalY"), 1080);
-    EXPECT_FALSE(Settings::hasKey("ResQuality"));
-    EXPECT_EQ(renderSize(), (Size{1344, 756}));
-    // The screen, and with it the user interface, stays at the native size.
-    EXPECT_EQ(screenSize(), (Size{1920, 1080}));
-    EXPECT_TRUE(Screen::fullScreen());
+TEST_F(ResolutionTest, FirstRunRecordsNativeSizeAndSetsSeventyPercentOverTheNativeDisplay) {
+    struct Case {
+        Size native;
+        Size reduced;
+    };
+    const Case cases[] = {{{1920, 1080}, {1344, 756}}, {{720, 1280}, {504, 896}}};
+    for (const Case& c : cases) {
+        Screen::reset();
+        Screen::setSize(c.native.width, c.native.height);
+        store = engine::SettingsStore::inMemory();
+        Settings::use(store.get());
+        makeResolution();
+        EXPECT_EQ(Settings::getInt("FirstRun"), 1);
+        EXPECT_EQ(Settings::getInt("OriginalX"), c.native.width);
+        EXPECT_EQ(Settings::getInt("OriginalY"), c.native.height);
+        EXPECT_FALSE(Settings::hasKey("ResQuality"));
+        // The game's screen is the reduced size, and the 3D view is drawn at it...
+        EXPECT_EQ(screenSize(), c.reduced);
+        EXPECT_EQ(renderSize(), c.reduced);
+        EXPECT_TRUE(Screen::fullScreen());
+        // ...while the display, and with it the user interface, stays at the native size.
+        EXPECT_EQ(displaySize(), c.native);
+    }
 }
 
 TEST_F(ResolutionTest, NativeSizeIsRecordedOnceAndReusedByLaterCreations) {
     makeResolution();
-    // The player later picks a smaller screen; the next scene's component keeps the first size.
+    // The player later picks a smaller window; the next scene's component keeps the first size.
     Screen::setResolution(1280, 720, false);
+    EXPECT_EQ(displaySize(), (Size{1280, 720}));
     makeResolution();
     EXPECT_EQ(Settings::getInt("OriginalX"), 1920);
-    EXPECT_EQ(screenSize(), (Size{1920, 1080}));
-    EXPECT_EQ(renderSize(), (Size{1344, 756}));
-}
-
-TEST_F(ResolutionTest, PortraitScreenTruncatesEachSide) {
-    Screen::setSize(720, 1280);
-    makeResolution();
-    EXPECT_EQ(renderSize(), (Size{504, 896}));
+    EXPECT_EQ(screenSize(), (Size{1344, 756}));
 }
 
 TEST_F(ResolutionTest, DropdownChoiceIsStoredAndHoldsForLaterCreations) {
@@ -83,15 +93,17 @@ TEST_F(ResolutionTest, DropdownChoiceIsStoredAndHoldsForLaterCreations) {
     dropdown->setValue(1);
     r->SetResolution();
     EXPECT_EQ(Settings::getInt("ResQuality"), 1);
-    EXPECT_EQ(renderSize(), (Size{1920, 1080}));
-    RenderSystem::setRenderScale(0.5f);
+    EXPECT_EQ(screenSize(), (Size{1920, 1080}));
+    EXPECT_EQ(displaySize(), (Size{1920, 1080}));
+    Screen::setResolution(800, 450, true);
     makeResolution();
-    EXPECT_EQ(renderSize(), (Size{1920, 1080})) << "a later scene applies the stored full size";
+    EXPECT_EQ(screenSize(), (Size{1920, 1080})) << "a later scene applies the stored full size";
 
     r->resolutionQuality->setValue(0);
     r->SetResolution();
     EXPECT_EQ(Settings::getInt("ResQuality"), 0);
-    EXPECT_EQ(renderSize(), (Size{1344, 756}));
+    EXPECT_EQ(screenSize(), (Size{1344, 756}));
+    EXPECT_EQ(displaySize(), (Size{1920, 1080}));
 }
 
 TEST_F(ResolutionTest, UnknownStoredQualityLeavesTheScreenAlone) {
@@ -99,8 +111,8 @@ TEST_F(ResolutionTest, UnknownStoredQualityLeavesTheScreenAlone) {
     Screen::setResolution(1600, 900, false);
     makeResolution();
     EXPECT_EQ(screenSize(), (Size{1600, 900}));
+    EXPECT_EQ(displaySize(), (Size{1600, 900}));
     EXPECT_FALSE(Screen::fullScreen());
-    EXPECT_EQ(RenderSystem::renderScale(), 1.0f);
 }
 
 TEST_F(SettingsTest, OptionsMenuListsTheDisplayModesAndSelectsTheCurrentOne) {

@@ -15,8 +15,13 @@ protected:
         box("Box", {0.1f, 0, 0}, unlit(kRed))->transform().setLocalScale({1.3f, 1.3f, 1.3f});
     }
     void TearDown() override {
-        RenderSystem::setRenderScale(1.0f);
+        Screen::reset();
         SceneGlTest::TearDown();
+    }
+    // A full-screen size below the display's, as the render-scale setting sets it.
+    static void fullScreenAt(float scale) {
+        Screen::setResolution(static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale),
+                              true);
     }
 
     struct Row {
@@ -42,15 +47,16 @@ protected:
     Camera* view = nullptr;
 };
 
-TEST_F(RenderScaleGlTest, ReducedScaleDrawsTheViewSmallerAndStretchesItOverTheScreen) {
+TEST_F(RenderScaleGlTest, ReducedFullScreenSizeDrawsTheViewSmallerAndStretchesItOverTheDisplay) {
     frame();
     const Row full = middleRow();
     EXPECT_EQ(full.blended, 0) << "at full scale the box's edges are hard";
     EXPECT_GT(full.red, kWidth / 5);
     EXPECT_GT(full.background, kWidth / 5);
 
-    RenderSystem::setRenderScale(0.5f);
+    fullScreenAt(0.5f);
     EXPECT_EQ(RenderSystem::renderWidth(), kWidth / 2);
+    EXPECT_EQ(Screen::displayWidth(), kWidth);
     frame();
     const Row scaled = middleRow();
     // The same picture over the whole screen, its edges softened by the upscale.
@@ -61,7 +67,7 @@ TEST_F(RenderScaleGlTest, ReducedScaleDrawsTheViewSmallerAndStretchesItOverTheSc
 
 TEST_F(RenderScaleGlTest, ViewportsKeepTheirShareOfTheScreen) {
     view->rect = {0.0f, 0.0f, 0.5f, 1.0f};
-    RenderSystem::setRenderScale(0.7f);
+    fullScreenAt(0.7f);
     frame();
     const std::vector<uint8_t> image = screen();
     // The left half holds the view; the right half no camera covers stays black.
@@ -70,13 +76,13 @@ TEST_F(RenderScaleGlTest, ViewportsKeepTheirShareOfTheScreen) {
     EXPECT_TRUE(near(pixel(image, kWidth * 3 / 4, 4), rgb(kBlack)));
 }
 
-TEST_F(RenderScaleGlTest, OverlayIsDrawnAtScreenSizeAfterTheStretch) {
+TEST_F(RenderScaleGlTest, OverlayIsDrawnAtDisplaySizeAfterTheStretch) {
     // A one-pixel column drawn by the overlay survives intact: it is not part of the scaled image.
     const auto handle = RenderSystem::onOverlay.subscribe([this] {
         device().setViewport({kWidth / 2, 0, 1, kHeight});
         device().clear(true, false, kWhite);
     });
-    RenderSystem::setRenderScale(0.5f);
+    fullScreenAt(0.5f);
     frame();
     RenderSystem::onOverlay.unsubscribe(handle);
     const std::vector<uint8_t> image = screen();

@@ -26,7 +26,6 @@ protected:
         engine::Application::reset();
         engine::Screen::reset();
         engine::Screen::setSize(1920, 1080);
-        engine::RenderSystem::setRenderScale(1.0f);
         engine::QualitySettings::reset();
         engine::AudioMixer::main().reset();
         engine::Log::setStderrEnabled(false);
@@ -41,7 +40,6 @@ protected:
         engine::RenderDevice::setCurrent(nullptr);
         engine::Settings::use(nullptr);
         engine::Screen::reset();
-        engine::RenderSystem::setRenderScale(1.0f);
         engine::Log::setStderrEnabled(true);
     }
 
