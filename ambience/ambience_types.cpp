@@ -7,6 +7,7 @@
 #include "ambience/rp_refresh.h"
 #include "ambience/scrolling_texture.h"
 #include "ambience/testscript.h"
+#include "ambience/tree_mesh.h"
 #include "ambience/tube_rotate.h"
 #include "engine/core/type_registry.h"
 
@@ -22,6 +23,7 @@ void registerAmbienceTypes() {
     reg.add<ScrollingTexture>();
     reg.add<testscript>();
     reg.add<TubeRotate>();
+    registerTreeMeshGenerator();
 }
 
 }  // namespace ambience

@@ -1,6 +1,13 @@
 #include "ambience/object_copy.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
+
 #include "engine/core/transform.h"
+#include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/renderer.h"
 
@@ -37,6 +44,65 @@ engine::GameObject* copyInto(const engine::GameObject& original, engine::Transfo
 
 engine::GameObject* copyScenery(const engine::GameObject& original) {
     return copyInto(original, nullptr);
+}
+
+void mergeScenery(const std::vector<engine::GameObject*>& objects, float chunkSize) {
+    struct Group {
+        std::shared_ptr<engine::Material> material;
+        engine::ShadowCastingMode shadows = engine::ShadowCastingMode::On;
+        bool receiveShadows = true;
+        int layer = 0;
+        std::vector<engine::CombineInstance> parts;
+    };
+    // Keyed by square and material, in first-seen order so a seeded forest merges the same way.
+    std::map<std::tuple<int, int, const engine::Material*>, size_t> index;
+    std::vector<Group> groups;
+    std::vector<engine::MeshRenderer*> merged;
+    const float size = std::max(chunkSize, 1e-3f);
+    for (engine::GameObject* object : objects) {
+        const engine::Vector3 p = object->transform().position();
+        const int cx = static_cast<int>(std::floor(p.x / size));
+        const int cz = static_cast<int>(std::floor(p.z / size));
+        for (engine::MeshRenderer* r : object->getComponentsInChildren<engine::MeshRenderer>()) {
+            const auto* filter = r->gameObject().getComponent<engine::MeshFilter>();
+            if (!r->enabled() || filter == nullptr || !filter->mesh) {
+                continue;
+            }
+            const int count =
+                std::min(filter->mesh->subMeshCount(), static_cast<int>(r->sharedMaterials.size()));
+            for (int k = 0; k < count; ++k) {
+                const std::shared_ptr<engine::Material>& m = r->sharedMaterials[k];
+                if (!m) {
+                    continue;
+                }
+                const auto key = std::make_tuple(cx, cz, m.get());
+                auto [it, added] = index.try_emplace(key, groups.size());
+                if (added) {
+                    groups.push_back(
+                        {m, r->shadowCastingMode, r->receiveShadows, r->gameObject().layer(), {}});
+                }
+                groups[it->second].parts.push_back(
+                    {filter->mesh, k, r->transform().localToWorld()});
+            }
+            merged.push_back(r);
+        }
+    }
+    for (Group& g : groups) {
+        auto mesh = std::make_shared<engine::Mesh>("merged scenery");
+        if (!mesh->combineMeshes(g.parts, true, true)) {
+            continue;
+        }
+        engine::GameObject* go = engine::GameObject::create("Merged scenery");
+        go->setLayer(g.layer);
+        go->addComponent<engine::MeshFilter>()->mesh = std::move(mesh);
+        auto* r = go->addComponent<engine::MeshRenderer>();
+        r->sharedMaterials = {g.material};
+        r->shadowCastingMode = g.shadows;
+        r->receiveShadows = g.receiveShadows;
+    }
+    for (engine::MeshRenderer* r : merged) {
+        r->setEnabled(false);
+    }
 }
 
 }  // namespace ambience
