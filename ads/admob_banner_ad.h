@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ads/admob.h"
+#include "engine/core/ref.h"
+
+namespace ads {
+
+// Shows a banner as soon as the mobile-ads SDK has started.
+class AdmobBannerAd : public engine::Script {
+    ENGINE_COMPONENT(AdmobBannerAd)
+public:
+    engine::Ref<Admob> admob;
+
+    void start() override;
+    void reflect(engine::Reflector& r) override;
+};
+
+}  // namespace ads

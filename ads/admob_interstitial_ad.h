@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ads/admob.h"
+#include "engine/core/ref.h"
+#include "game/game_over_simulation.h"
+
+namespace ads {
+
+// Loads an interstitial once the mobile-ads SDK has started and shows it at game over.
+class AdmobInterstitialAd : public engine::Script {
+    ENGINE_COMPONENT(AdmobInterstitialAd)
+public:
+    engine::Ref<Admob> admob;
+    engine::Ref<game::GameOverSimulation> gameoverSimulator;
+
+    void start() override;
+    void reflect(engine::Reflector& r) override;
+};
+
+}  // namespace ads

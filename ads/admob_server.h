@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/core/component.h"
+
+namespace ads {
+
+// The ad unit ids fetched from the server this run; null until a fetch sets them.
+struct AdmobServerAdUnits {
+    static inline std::optional<std::string> AppId;
+    static inline std::optional<std::string> BannerId;
+    static inline std::optional<std::string> InterstitialId;
+    static inline std::optional<std::string> RewardId;
+};
+
+// Fetches the ad unit configuration document once per run and keeps it in AdmobServerAdUnits.
+class AdmobServer : public engine::Script {
+    ENGINE_COMPONENT(AdmobServer)
+public:
+    // The configuration document's shape.
+    struct AdUnits {
+        std::optional<std::string> AppID;
+        std::optional<std::string> BannerID;
+        std::optional<std::string> InterstitialID;
+        std::optional<std::string> RewardID;
+    };
+
+    // Empty in the scene means the address in the ad settings.
+    std::string jsonFileURL;
+    // True after the first successful fetch of the run.
+    static inline bool adUnitsLoaded = false;
+
+    void start() override;
+    engine::Routine GetData(std::string url);
+
+    void reflect(engine::Reflector& r) override;
+};
+
+}  // namespace ads

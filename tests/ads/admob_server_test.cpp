@@ -1,0 +1,212 @@
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "ads/admob.h"
+#include "ads_test_support.h"
+
+namespace {
+
+using ads::Admob;
+using ads::AdmobServer;
+using ads::AdmobServerAdUnits;
+
+// Configuration documents on 127.0.0.1, one per address.
+class ConfigServer {
+public:
+    ConfigServer() {
+        serve(
+            "/full",
+            R"({"AppID": "app-9", "BannerID": "b-srv", "InterstitialID": "i-srv", "RewardID": "r-srv"})");
+        serve("/banner-only", R"({"BannerID": "b-srv", "Other": 5})");
+        serve("/empty-members", R"({"BannerID": "", "InterstitialID": "i-srv"})");
+        serve("/not-json", "<html>ads</html>");
+        serve("/array", "[1, 2]");
+        serve("/big", std::string(2u << 20, ' ') + "{}");
+        server_.Get("/missing",
+                    [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+            while (!stopping_.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            res.set_content("{}", "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~ConfigServer() {
+        stopping_.store(true);
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int hits(const std::string& path) const {
+        std::lock_guard lock(mutex_);
+        auto it = hits_.find(path);
+        return it == hits_.end() ? 0 : it->second;
+    }
+
+private:
+    void serve(const std::string& path, std::string body) {
+        server_.Get(path, [this, path, body](const httplib::Request&, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                ++hits_[path];
+            }
+            res.set_content(body, "application/octet-stream");
+        });
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    mutable std::mutex mutex_;
+    std::map<std::string, int> hits_;
+};
+
+// An address where nothing listens.
+std::string refusedUrl() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/ads.json";
+}
+
+class AdmobServerTest : public AdsFixture {
+protected:
+    AdmobServer* fetch(const std::string& url) {
+        auto* s = make<AdmobServer>("AdConfig");
+        s->jsonFileURL = url;
+        return s;
+    }
+    // Runs frames until the fetch has logged its outcome.
+    bool settle() {
+        return until([] {
+            return engine::Log::contains("[AdmobServer]") || engine::Log::contains("JSON") ||
+                   engine::Log::contains("not a JSON object");
+        });
+    }
+    // An Admob as a scene sets it, started in the next frame.
+    Admob* admob(bool serverAdUnitsEnabled) {
+        auto* a = make<Admob>("Ads");
+        a->idBanner = "b-scene";
+        a->serverAdUnitsEnabled = serverAdUnitsEnabled;
+        frames(1);
+        return a;
+    }
+    ConfigServer server;
+};
+
+TEST_F(AdmobServerTest, FetchedIdsReplaceOnlyNonEmptyOnesAndOnlyWithTheSwitchOn) {
+    const ads::AdSettings& builtIn = ads::AdSettings::get();
+    ASSERT_FALSE(builtIn.interstitialId.empty());
+    const struct {
+        const char* path;
+        bool enabled;
+        const char* banner;
+        std::string interstitial;
+        std::string reward;
+        std::optional<std::string> appId;
+    } cases[] = {
+        {"/full", true, "b-srv", "i-srv", "r-srv", "app-9"},
+        {"/full", false, "b-scene", builtIn.interstitialId, builtIn.rewardId, "app-9"},
+        {"/banner-only", true, "b-srv", builtIn.interstitialId, builtIn.rewardId, std::nullopt},
+        {"/empty-members", true, "b-scene", "i-srv", builtIn.rewardId, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        resetRun();
+        engine::Log::clearCapture();
+        fetch(server.url(c.path));
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(engine::Log::contains(
+            "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>"));
+        EXPECT_TRUE(AdmobServer::adUnitsLoaded);
+        EXPECT_EQ(AdmobServerAdUnits::AppId, c.appId) << "stored, used by nothing";
+        Admob* a = admob(c.enabled);
+        EXPECT_EQ(a->idBanner, c.banner);
+        EXPECT_EQ(a->idInterstitial, c.interstitial);
+        EXPECT_EQ(a->idReward, c.reward);
+    }
+}
+
+TEST_F(AdmobServerTest, FailedFetchesLogChangeNothingAndAreTriedAgainLater) {
+    const struct {
+        std::string url;
+        const char* log;
+    } cases[] = {
+        {server.url("/missing"), "[AdmobServer] Error: HTTP status 404"},
+        {refusedUrl(), "[AdmobServer] Error: "},
+        {server.url("/big"), "[AdmobServer] Error: response larger than 1 MiB"},
+        {server.url("/not-json"), "JSON parse error"},
+        {server.url("/array"), "not a JSON object"},
+        {"", "[AdmobServer] Error: not an http or https address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        resetRun();
+        AdmobServerAdUnits::BannerId = "kept";
+        engine::Log::clearCapture();
+        fetch(c.url);
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(engine::Log::contains(c.log));
+        EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+        EXPECT_EQ(AdmobServerAdUnits::BannerId, "kept");
+    }
+    // The next configuration component to start tries again, and succeeds.
+    engine::Log::clearCapture();
+    fetch(server.url("/full"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(AdmobServer::adUnitsLoaded);
+    EXPECT_EQ(AdmobServerAdUnits::BannerId, "b-srv");
+}
+
+TEST_F(AdmobServerTest, ASuccessfulFetchIsNotRepeatedThisRun) {
+    fetch(server.url("/full"));
+    ASSERT_TRUE(settle());
+    fetch(server.url("/full"));
+    frames(30);
+    EXPECT_EQ(server.hits("/full"), 1);
+    EXPECT_EQ(engine::Log::count("Ad units loaded successfully"), 1u);
+}
+
+TEST_F(AdmobServerTest, AnAdmobStartedDuringTheFetchKeepsItsOwnIds) {
+    fetch(server.url("/full"));
+    Admob* early = admob(true);
+    ASSERT_TRUE(settle());
+    frames(2);
+    EXPECT_EQ(early->idBanner, "b-scene");
+    EXPECT_EQ(admob(true)->idBanner, "b-srv") << "a later Admob takes the fetched ids";
+}
+
+TEST_F(AdmobServerTest, AServerThatNeverAnswersHoldsNothingUpAndALaterComponentFetches) {
+    AdmobServer* hung = fetch(server.url("/hang"));
+    frames(20);
+    EXPECT_EQ(hung->routineCount(), 1u);
+    EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+    // The component goes away with its scene: its request is cancelled, nothing applied.
+    engine::destroyImmediate(&hung->gameObject());
+    frames(2);
+    EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+    fetch(server.url("/full"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(AdmobServer::adUnitsLoaded);
+}
+
+}  // namespace
