@@ -1,3 +1,12 @@
+// The row loops of this file select between values formed unconditionally. Under GCC's default
+// -ftrapping-math a division or product used only on one side of a select may not be
+// speculated, and under -fmath-errno a square root keeps a branch for errno, so those loops
+// would stay scalar. Nothing here reads floating-point exception flags or errno, and neither
+// flag changes a result (no reassociation, no contraction). Clang assumes neither by default.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-trapping-math", "no-math-errno")
+#endif
+
 #include "rendering/terrain/alpha_painter.h"
 
 #include <algorithm>
@@ -36,6 +45,91 @@ int clampIndex(int v, int count) {
     return std::clamp(v, 0, count - 1);
 }
 
+// The thresholds of a row's group shares, read once per paint.
+struct ShareSettings {
+    float rl, ru, top, bandStart, bandWidth, L, B, snowLevel, snowFull, su, sl, snowBand;
+};
+
+// Per texel: the rock, grass, sand and snow factors from height, slope and which groups weigh
+// in. Every quotient and product is formed unconditionally and then selected, and the arrays
+// never overlap, so the loop has no branches and vectorises.
+void shareRow(const ShareSettings& c, size_t n, const float* __restrict h,
+              const float* __restrict s, const float* __restrict hasRock,
+              const float* __restrict hasGrass, const float* __restrict hasSand,
+              const float* __restrict hasSnow, float* __restrict rockF, float* __restrict grassF,
+              float* __restrict sandF, float* __restrict snowF) {
+    const float rl = c.rl, ru = c.ru, top = c.top, bandStart = c.bandStart;
+    const float bandWidth = c.bandWidth, L = c.L, B = c.B, snowLevel = c.snowLevel;
+    const float snowFull = c.snowFull, su = c.su, sl = c.sl, snowBand = c.snowBand;
+    for (size_t i = 0; i < n; ++i) {
+        const float hv = h[i];
+        const float sv = s[i];
+        const bool band = hv > bandStart;
+        const bool ground = (sv < ru) & (hv <= top);
+        const bool sloped = ground & (sv > rl);
+        const float k = (sv - rl) / (ru - rl);
+        const float oneMinusK = 1.0f - k;
+        const float keep = sloped ? oneMinusK : 1.0f;
+        const float bank = (hv - L) / B;
+        const float oneMinusBank = 1.0f - bank;
+        float rock = ((sv >= rl) | band) ? (sloped ? k : 1.0f) : 0.0f;
+        const bool aboveBank = hv > L + B;
+        const bool aboveWater = hv > L;
+        const float grassShare = aboveBank ? 1.0f : (aboveWater ? bank : 0.0f);
+        const float sandShare = !aboveWater ? 1.0f : (!aboveBank ? oneMinusBank : 0.0f);
+        float grass = (ground ? grassShare : 0.0f) * keep;
+        float sand = (ground ? sandShare : 0.0f) * keep;
+
+        const float f = clamp01(1.0f - (hv - bandStart) / bandWidth);
+        grass *= band ? f : 1.0f;
+        sand *= band ? f : 1.0f;
+        const float gs = grass * hasGrass[i];
+        const float ds = sand * hasSand[i];
+        const float t = rock * hasRock[i];
+        const float rescale = (1.0f - gs - ds - t) / t + 1.0f;
+        const bool hasShare = t > 0.0f;
+        rock *= (band & hasShare) ? rescale : 1.0f;
+
+        const bool snowOn = (hv > snowLevel) & (sv < su);
+        const float thinning = (su - sv) / (su - sl);
+        const bool thins = sv > sl;
+        const float angle = thins ? thinning : 1.0f;
+        const float rise = clamp01((hv - snowFull) / snowBand);
+        const float snowShare = angle * rise;
+        const float snow = snowOn ? snowShare : 0.0f;
+        const float left = clamp01(1.0f - snow * hasSnow[i]);
+        const float rest = snowOn ? left : 1.0f;
+        rockF[i] = rock * rest;
+        grassF[i] = grass * rest;
+        sandF[i] = sand * rest;
+        snowF[i] = snow;
+    }
+}
+
+// The normal at each texel of a row, before normalising, mixed as TerrainData does (along x on
+// both sides, then along z).
+void normalMixRow(size_t n, const int* __restrict cell, const float* __restrict frac,
+                  const float* __restrict x0, const float* __restrict y0,
+                  const float* __restrict z0, const float* __restrict x1,
+                  const float* __restrict y1, const float* __restrict z1, float tz,
+                  float* __restrict mixX, float* __restrict mixY, float* __restrict mixZ) {
+    const float uz = 1.0f - tz;
+    for (size_t i = 0; i < n; ++i) {
+        const int c = cell[i];
+        const float tx = frac[i];
+        const float ux = 1.0f - tx;
+        const float ax = x0[c] * ux + x0[c + 1] * tx;
+        const float ay = y0[c] * ux + y0[c + 1] * tx;
+        const float az = z0[c] * ux + z0[c + 1] * tx;
+        const float bx = x1[c] * ux + x1[c + 1] * tx;
+        const float by = y1[c] * ux + y1[c + 1] * tx;
+        const float bz = z1[c] * ux + z1[c + 1] * tx;
+        mixX[i] = ax * uz + bx * tz;
+        mixY[i] = ay * uz + by * tz;
+        mixZ[i] = az * uz + bz * tz;
+    }
+}
+
 }  // namespace
 
 AlphaPainter::AlphaPainter(int threads) : pool_(threads) {
@@ -43,13 +137,18 @@ AlphaPainter::AlphaPainter(int threads) : pool_(threads) {
 }
 
 // Heights and sample normals, as TerrainData::getHeight and sampleNormal give them, for the
-// samples the map reads; normals that only ever get a zero interpolation weight stay 0.
+// samples the map reads; normals that only ever get a zero interpolation weight stay finite.
 void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapShape& shape) {
     const int r = shape.heightmapResolution;
     const size_t rs = static_cast<size_t>(r);
     const engine::Vector3 size = data.size();
     heights_ = data.getHeights(0, 0, r, r);
-    normals_.assign(rs * rs, engine::Vector3(0.0f));
+    // Unread samples only need to be finite, so a repaint of the same size keeps the arrays.
+    if (normalX_.size() != rs * rs) {
+        normalX_.assign(rs * rs, 0.0f);
+        normalY_.assign(rs * rs, 0.0f);
+        normalZ_.assign(rs * rs, 0.0f);
+    }
 
     const auto mark = [&](std::vector<char>& used, int count) {
         used.assign(rs, 0);
@@ -67,6 +166,7 @@ void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapSh
     mark(usedX_, shape.height);
     mark(usedZ_, shape.width);
 
+    const float last = static_cast<float>(r - 1);
     const float cellX = size.x / static_cast<float>(r - 1);
     const float cellZ = size.z / static_cast<float>(r - 1);
     const float* hs = heights_.data();
@@ -78,7 +178,10 @@ void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapSh
         const float* row = hs + static_cast<size_t>(y) * rs;
         const float* up = hs + static_cast<size_t>(y1) * rs;
         const float* down = hs + static_cast<size_t>(y0) * rs;
-        engine::Vector3* out = normals_.data() + static_cast<size_t>(y) * rs;
+        const size_t at = static_cast<size_t>(y) * rs;
+        float* outX = normalX_.data() + at;
+        float* outY = normalY_.data() + at;
+        float* outZ = normalZ_.data() + at;
         for (int x = 0; x < r; ++x) {
             if (usedX_[static_cast<size_t>(x)] == 0) {
                 continue;
@@ -86,12 +189,24 @@ void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapSh
             const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, r - 1);
             const float dx = (row[x1] - row[x0]) * size.y / (cellX * static_cast<float>(x1 - x0));
             const float dz = (up[x] - down[x]) * size.y / (cellZ * static_cast<float>(y1 - y0));
-            out[x] = glm::normalize(engine::Vector3(-dx, 1.0f, -dz));
+            const engine::Vector3 nv = glm::normalize(engine::Vector3(-dx, 1.0f, -dz));
+            outX[x] = nv.x;
+            outY[x] = nv.y;
+            outZ[x] = nv.z;
         }
     });
     sampleX_.resize(static_cast<size_t>(shape.height));
     for (int i = 0; i < shape.height; ++i) {
         sampleX_[static_cast<size_t>(i)] = clampIndex(heightSampleIndex(i, shape.height, r), r);
+    }
+    cellX_.resize(static_cast<size_t>(shape.height));
+    fracX_.resize(static_cast<size_t>(shape.height));
+    for (int i = 0; i < shape.height; ++i) {
+        const float fx =
+            std::clamp(static_cast<float>(i) / static_cast<float>(shape.height), 0.0f, 1.0f) * last;
+        const int ix = std::min(static_cast<int>(fx), r - 2);
+        cellX_[static_cast<size_t>(i)] = ix;
+        fracX_[static_cast<size_t>(i)] = fx - static_cast<float>(ix);
     }
     sampleZ_.resize(static_cast<size_t>(shape.width));
     for (int j = 0; j < shape.width; ++j) {
@@ -143,17 +258,42 @@ void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
     const float fz = std::clamp(static_cast<float>(j) / static_cast<float>(wa), 0.0f, 1.0f) * last;
     const int iz = std::min(static_cast<int>(fz), r - 2);
     const float tz = fz - static_cast<float>(iz);
-    const engine::Vector3* n0 = normals_.data() + static_cast<size_t>(iz) * static_cast<size_t>(r);
-    const engine::Vector3* n1 = n0 + r;
+    const size_t z0 = static_cast<size_t>(iz) * static_cast<size_t>(r);
+    const size_t z1 = z0 + static_cast<size_t>(r);
+    scratch.mixX.resize(n);
+    scratch.mixY.resize(n);
+    scratch.mixZ.resize(n);
+    const float* const mx = scratch.mixX.data();
+    const float* const my = scratch.mixY.data();
+    const float* const mz = scratch.mixZ.data();
+    normalMixRow(n, cellX_.data(), fracX_.data(), normalX_.data() + z0, normalY_.data() + z0,
+                 normalZ_.data() + z0, normalX_.data() + z1, normalY_.data() + z1,
+                 normalZ_.data() + z1, tz, scratch.mixX.data(), scratch.mixY.data(),
+                 scratch.mixZ.data());
+    // Below the smallest slope threshold the slope only enters comparisons that all come out
+    // the same, so such texels skip the square root and arc cosine: a normal of upright part
+    // y / |m| above cos(threshold) is flat enough. The margin keeps rounding on the safe side;
+    // 4 never passes, as y² <= |m|².
+    const float flatAngle =
+        std::min(std::min(layers.Rock.rockTerrainAngleLower, layers.Rock.rockTerrainAngleUpper),
+                 std::min(layers.Snow.snowMaxAngleLower, layers.Snow.snowMaxAngleUpper));
+    const bool anglesPositive =
+        layers.Rock.rockTerrainAngleLower > 0.0f && layers.Rock.rockTerrainAngleUpper > 0.0f &&
+        layers.Snow.snowMaxAngleLower > 0.0f && layers.Snow.snowMaxAngleUpper > 0.0f;
+    float flatSquared = 4.0f;
+    if (anglesPositive && flatAngle < 89.0f) {
+        const double c = std::cos(static_cast<double>(flatAngle) * 0.017453292519943295) + 1e-5;
+        flatSquared = static_cast<float>(c * c);
+    }
     for (size_t i = 0; i < n; ++i) {
-        const float fx =
-            std::clamp(static_cast<float>(i) / static_cast<float>(ha), 0.0f, 1.0f) * last;
-        const int ix = std::min(static_cast<int>(fx), r - 2);
-        const float tx = fx - static_cast<float>(ix);
-        const engine::Vector3 a = glm::mix(n0[ix], n0[ix + 1], tx);
-        const engine::Vector3 b = glm::mix(n1[ix], n1[ix + 1], tx);
-        const engine::Vector3 nn = glm::normalize(glm::mix(a, b, tz));
-        s[i] = std::acos(std::clamp(nn.y, -1.0f, 1.0f)) * engine::kRadToDeg;
+        const float y = my[i];
+        const float d = mx[i] * mx[i] + y * y + mz[i] * mz[i];
+        if (y > 0.0f && y * y > flatSquared * d) {
+            s[i] = 0.0f;
+        } else {
+            const float up = y * (1.0f / std::sqrt(d));
+            s[i] = std::acos(std::clamp(up, -1.0f, 1.0f)) * engine::kRadToDeg;
+        }
     }
 
     // Each group: texture weights, then normalised; sum[g] is 1 where the group weighs in.
@@ -185,6 +325,11 @@ void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
                 if (c == 1) {
                     for (size_t i = 0; i < n; ++i) {
                         w[i] *= opacity;
+                    }
+                } else if (c == 2) {
+                    // The common contrast, as a straight loop; intPow gives the same square.
+                    for (size_t i = 0; i < n; ++i) {
+                        w[i] = w[i] * w[i] * opacity;
                     }
                 } else {
                     for (size_t i = 0; i < n; ++i) {
@@ -259,51 +404,9 @@ void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
     float* grassF = rockF + n;
     float* sandF = grassF + n;
     float* snowF = sandF + n;
-    // Every quotient and product is formed unconditionally and then selected, so the loop has
-    // no branches and vectorises.
-    for (size_t i = 0; i < n; ++i) {
-        const float hv = h[i];
-        const float sv = s[i];
-        const bool band = hv > bandStart;
-        const bool ground = (sv < ru) & (hv <= top);
-        const bool sloped = ground & (sv > rl);
-        const float k = (sv - rl) / (ru - rl);
-        const float oneMinusK = 1.0f - k;
-        const float keep = sloped ? oneMinusK : 1.0f;
-        const float bank = (hv - L) / B;
-        const float oneMinusBank = 1.0f - bank;
-        float rock = ((sv >= rl) | band) ? (sloped ? k : 1.0f) : 0.0f;
-        const bool aboveBank = hv > L + B;
-        const bool aboveWater = hv > L;
-        const float grassShare = aboveBank ? 1.0f : (aboveWater ? bank : 0.0f);
-        const float sandShare = !aboveWater ? 1.0f : (!aboveBank ? oneMinusBank : 0.0f);
-        float grass = (ground ? grassShare : 0.0f) * keep;
-        float sand = (ground ? sandShare : 0.0f) * keep;
-
-        const float f = clamp01(1.0f - (hv - bandStart) / bandWidth);
-        grass *= band ? f : 1.0f;
-        sand *= band ? f : 1.0f;
-        const float gs = grass * hasGrass[i];
-        const float ds = sand * hasSand[i];
-        const float t = rock * hasRock[i];
-        const float rescale = (1.0f - gs - ds - t) / t + 1.0f;
-        const bool hasShare = t > 0.0f;
-        rock *= (band & hasShare) ? rescale : 1.0f;
-
-        const bool snowOn = (hv > snowLevel) & (sv < su);
-        const float thinning = (su - sv) / (su - sl);
-        const bool thins = sv > sl;
-        const float angle = thins ? thinning : 1.0f;
-        const float rise = clamp01((hv - snowFull) / W.snowBoundaryHeight);
-        const float snowShare = angle * rise;
-        const float snow = snowOn ? snowShare : 0.0f;
-        const float left = clamp01(1.0f - snow * hasSnow[i]);
-        const float rest = snowOn ? left : 1.0f;
-        rockF[i] = rock * rest;
-        grassF[i] = grass * rest;
-        sandF[i] = sand * rest;
-        snowF[i] = snow;
-    }
+    const ShareSettings settings{rl,        ru,       top, bandStart, bandWidth,           L, B,
+                                 snowLevel, snowFull, su,  sl,        W.snowBoundaryHeight};
+    shareRow(settings, n, h, s, hasRock, hasGrass, hasSand, hasSnow, rockF, grassF, sandF, snowF);
 
     const size_t stride = static_cast<size_t>(shape.layers);
     for (size_t layer = static_cast<size_t>(ranges.total); layer < stride; ++layer) {

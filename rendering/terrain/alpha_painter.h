@@ -24,7 +24,7 @@ public:
 
 private:
     struct RowScratch {
-        std::vector<float> height, slope, coord, weights, factor, sum;
+        std::vector<float> height, slope, coord, weights, factor, sum, mixX, mixY, mixZ;
     };
     void readTerrain(const engine::TerrainData& data, const AlphaMapShape& shape);
     void paintRow(const SurfaceLayers& layers, const Water& water, const AlphaMapShape& shape,
@@ -32,12 +32,16 @@ private:
 
     RowPool pool_;
     std::vector<float> heights_;
-    std::vector<engine::Vector3> normals_;
+    // Sample normals by component, so a row's interpolation runs in straight float loops.
+    std::vector<float> normalX_, normalY_, normalZ_;
     engine::Vector3 size_{0.0f};
     std::vector<char> usedX_;
     std::vector<char> usedZ_;
     std::vector<int> sampleX_;
     std::vector<int> sampleZ_;
+    // Per texel along a row: the normal cell and the weight of its far side.
+    std::vector<int> cellX_;
+    std::vector<float> fracX_;
     std::vector<RowScratch> scratch_;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "rendering/terrain/ground_textures.h"
 #include "rendering/terrain/groundcoat_fields.h"
+#include "rendering/terrain/groundcoat_viewpoint.h"
 
 namespace Groundcoat {
 
@@ -91,6 +92,12 @@ void Groundcoat::GenerateTexture() {
     terrainData->setAlphamaps(0, 0, shape.height, shape.width, shape.layers, map_.data());
 }
 
+void Groundcoat::start() {
+    if (paintOnStart) {
+        runScript();
+    }
+}
+
 void Groundcoat::update() {
     if (!livePreview || !lowRes || !terrain || !terrain->terrainData ||
         terrain->terrainData->alphamapResolution() > liveLimit()) {
@@ -116,12 +123,14 @@ void Groundcoat::reflect(engine::Reflector& r) {
         .field("previewRes", previewRes)
         .field("oldRes", oldRes)
         .field("lowRes", lowRes)
-        .field("extendedLivePreview", extendedLivePreview);
+        .field("extendedLivePreview", extendedLivePreview)
+        .field("paintOnStart", paintOnStart);
     r.op("runScript", &Groundcoat::runScript);
 }
 
 void registerGroundcoatTypes() {
     engine::TypeRegistry::instance().add<Groundcoat>();
+    engine::TypeRegistry::instance().add<GroundcoatViewpoint>();
     registerGroundTextureGenerators();
 }
 

@@ -37,6 +37,9 @@ public:
     // Lets live regeneration repaint alpha maps of up to 1024² (the parallel painter keeps that
     // within a frame on a phone's cores); off keeps the 256² limit.
     bool extendedLivePreview = false;
+    // Paints once in the first frame, for scenes whose alpha map is past the live limit (the
+    // driving terrain); off leaves painting to live regeneration alone.
+    bool paintOnStart = false;
 
     ~Groundcoat() override;
 
@@ -46,6 +49,7 @@ public:
     // The largest alpha map live regeneration repaints.
     int liveLimit() const { return extendedLivePreview ? kExtendedLiveLimit : kLiveLimit; }
 
+    void start() override;
     void update() override;
     void reflect(engine::Reflector& r) override;
 
@@ -56,7 +60,7 @@ private:
     std::vector<float> map_;
 };
 
-// Registers Groundcoat and the procedural ground textures for scene data.
+// Registers Groundcoat, its viewpoint and the procedural ground textures for scene data.
 void registerGroundcoatTypes();
 
 }  // namespace Groundcoat

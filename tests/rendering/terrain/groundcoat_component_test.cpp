@@ -10,9 +10,11 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/render/render_settings.h"
 #include "engine/render/terrain.h"
 #include "rendering/terrain/alpha_map.h"
 #include "rendering/terrain/groundcoat.h"
+#include "rendering/terrain/groundcoat_viewpoint.h"
 #include "tests/rendering/terrain/groundcoat_test_support.h"
 
 namespace Groundcoat {
@@ -154,6 +156,47 @@ TEST_F(GroundcoatComponent, LiveRegenerationHonoursItsSwitchesLimitAndInterval) 
         EXPECT_GT(runs[k] - runs[k - 1], 0.1f);
         EXPECT_LT(runs[k] - runs[k - 1], 0.1f + 1.5f / 60.0f);
     }
+}
+
+TEST_F(GroundcoatComponent, PaintOnStartPaintsOnceWhateverTheMapSize) {
+    // The driving terrain's 512² map is past the live limit; the start switch paints it anyway,
+    // once, and live regeneration stays off.
+    for (const bool paint : {false, true}) {
+        SCOPED_TRACE(paint);
+        terrain->terrainData = test::hills(5, 33, 512, 1);
+        Groundcoat* c = engine::GameObject::create("Starter")->addComponent<Groundcoat>();
+        c->terrain = terrain;
+        c->surfaceLayers = test::oneFixedEach();
+        c->paintOnStart = paint;
+        frames(1);
+        EXPECT_EQ(!c->splatTextureIndex.empty(), paint);
+        EXPECT_EQ(terrain->terrainData->alphamapLayers(), paint ? 4 : 1);
+        c->splatTextureIndex.clear();
+        frames(3);
+        EXPECT_TRUE(c->splatTextureIndex.empty());
+        EXPECT_EQ(c->lastUpdate, -1.0f);
+    }
+}
+
+TEST_F(GroundcoatComponent, ViewpointShowsItsCameraAndGivesTheFogBack) {
+    engine::GameObject* view = engine::GameObject::create("View");
+    view->setActive(false);
+    auto* point = engine::GameObject::create("Viewpoint")->addComponent<GroundcoatViewpoint>();
+    point->view = view;
+    point->fogDensity = 0.0002f;
+    engine::RenderSettings::fogDensity = 0.0011f;
+    point->Show(true);
+    EXPECT_TRUE(view->activeSelf());
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.0002f);
+    point->Show(true);
+    point->Show(false);
+    EXPECT_FALSE(view->activeSelf());
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.0011f);
+    // Switched off while shown, it still hands the scene's fog back.
+    point->Show(true);
+    point->gameObject().setActive(false);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.0011f);
+    engine::RenderSettings::reset();
 }
 
 }  // namespace
