@@ -12,7 +12,7 @@
 namespace rendering {
 
 void CreateDepthMap::reflect(engine::Reflector& r) {
-    r.field("depthMapShader", depthMapShader);
+    r.field("depthMapShader", depthMapShader).field("shadowDistance", shadowDistance);
 }
 
 int CreateDepthMap::depthTargetSide(int screenSide) {
@@ -42,7 +42,8 @@ void CreateDepthMap::start() {
 
 void CreateDepthMap::lateUpdate() {
     if (_mainCamera && _lightCamera) {
-        Assets::Script::Utils::ShadowUtils::SetLightCamera(*_mainCamera, *_lightCamera);
+        Assets::Script::Utils::ShadowUtils::SetLightCamera(*_mainCamera, *_lightCamera,
+                                                           shadowDistance);
     }
 }
 

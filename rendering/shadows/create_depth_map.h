@@ -19,6 +19,8 @@ class CreateDepthMap : public engine::Script {
     ENGINE_COMPONENT(CreateDepthMap)
 public:
     std::shared_ptr<engine::Shader> depthMapShader;
+    // How far along the main camera's view shadows reach; 0 covers its whole frustum.
+    float shadowDistance = 0.0f;
     engine::Ref<engine::Camera> _mainCamera;
     engine::Ref<engine::Camera> _lightCamera;
 

@@ -6,6 +6,7 @@
 #include "rendering/shadows/mobile_shadow.h"
 #include "rendering/shadows/shadow_map.h"
 #include "rendering/shadows/shadow_projector.h"
+#include "rendering/shadows/shadow_receivers.h"
 
 namespace rendering {
 
@@ -16,6 +17,7 @@ void registerShadowTypes() {
     reg.add<MobileShadow>();
     reg.add<ShadowMap>();
     reg.add<ShadowProjector>();
+    reg.add<ShadowReceivers>();
 }
 
 }  // namespace rendering

@@ -19,11 +19,18 @@ std::vector<Vector4> ShadowUtils::_vList = [] {
 }();
 
 void ShadowUtils::SetLightCamera(engine::Camera& mainCamera, engine::Camera& lightCamera) {
+    SetLightCamera(mainCamera, lightCamera, 0.0f);
+}
+
+void ShadowUtils::SetLightCamera(engine::Camera& mainCamera, engine::Camera& lightCamera,
+                                 float farDistance) {
     const float theta = (mainCamera.fieldOfView / 180.0f * 3.1415927f) * 0.5f;
     const float t = std::tan(theta);
     const float a = mainCamera.aspect();
     const float n = mainCamera.nearClipPlane;
-    const float f = mainCamera.farClipPlane;
+    const float f = farDistance > n && farDistance < mainCamera.farClipPlane
+                        ? farDistance
+                        : mainCamera.farClipPlane;
     const Vector4 local[8] = {
         {-a * t * n, t * n, n, 1},  {a * t * n, t * n, n, 1},  {-a * t * n, -t * n, n, 1},
         {a * t * n, -t * n, n, 1},  {-a * t * f, t * f, f, 1}, {a * t * f, t * f, f, 1},

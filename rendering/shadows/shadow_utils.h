@@ -17,6 +17,10 @@ class ShadowUtils {
 public:
     // Around the main camera's view frustum, from its near to its far distance.
     static void SetLightCamera(engine::Camera& mainCamera, engine::Camera& lightCamera);
+    // The same, from the near distance to at most farDistance (the whole frustum when it is 0 or
+    // beyond the far distance), so a far-seeing camera keeps a usable shadow resolution.
+    static void SetLightCamera(engine::Camera& mainCamera, engine::Camera& lightCamera,
+                               float farDistance);
     // Around a world-space box.
     static void SetLightCamera(const engine::Bounds& bounds, engine::Camera& lightCamera);
 
