@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ads/ads_types.h"
 #include "ambience/ambience_types.h"
 #include "app/command_line.h"
 #include "app/desktop_clipboard.h"
@@ -32,6 +33,7 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
+#include "platform/ads/ads_sdks.h"
 #include "platform/link_opener.h"
 #include "rendering/reflection/reflection_types.h"
 #include "rendering/shadows/shadow_types.h"
@@ -103,6 +105,7 @@ void registerTypes() {
     engine::registerAudioTypes();
     engine::registerUiTypes();
     game::registerGameTypes();
+    ads::registerAdsTypes();
     rendering::registerReflectionTypes();
     rendering::registerShadowTypes();
     settings::registerSettingsTypes();
@@ -145,6 +148,15 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
 
     engine::Assets::setRoot(engine::Assets::locate(executablePath, SLOPESTER_ASSET_DIR));
     engine::LayerMask::load();
+    {
+        const std::string adsFile =
+            cl.adsFile.empty() ? (engine::Assets::root() / "ads-sim.json").string() : cl.adsFile;
+        std::string adsError;
+        if (!platform::loadAdSdks(adsFile, &adsError)) {
+            std::cerr << "slopester: --ads: " << adsError << '\n';
+            return kUsageError;
+        }
+    }
     engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
     std::string backendError;
     auto backend =

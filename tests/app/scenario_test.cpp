@@ -255,6 +255,7 @@ TEST_F(Scenario, TheShippedScriptsPlayThrough) {
         {"render_demo.txt", "gl", "RenderDemo"},
         {"shadow_demo.txt", "gl", "ShadowDemo"},
         {"groundcoat_demo.txt", "gl", "GroundcoatDemo"},
+        {"effects_demo.txt", "gl", "EffectsDemo"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir / "data");

@@ -236,7 +236,10 @@ TEST_F(MainMenuTest, EveryControlOfTheScreenIsBoundToItsOperation) {
     }
     auto* settings = object(std::string(kPanel) + "/Settings")->getComponent<engine::Button>();
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(settings->onClickBindings.empty()) << "its panel is not part of this screen";
+    ASSERT_EQ(settings->onClickBindings.size(), 1u);
+    EXPECT_EQ(settings->onClickBindings.front().target.get(),
+              object(std::string(kPanel) + "/SettingsPanel"));
+    EXPECT_EQ(settings->onClickBindings.front().op, "SetActive");
 }
 
 TEST_F(MainMenuTest, LinkButtonsOpenTheirLinks) {
@@ -374,10 +377,11 @@ TEST_F(PlayTest, PressingTwiceSwitchesTwiceWithNothingNewToSee) {
     press(std::string(kPanel) + "/Play");
     EXPECT_EQ(engine::World::current().pendingInvokeCount(), 4u);
     frames(60);  // 1.5 s after the first press, 1 s after the second
-    EXPECT_EQ(engine::World::current().pendingInvokeCount(), 3u);
+    // One more from here on: the garage's billboard schedules its first picture when shown.
+    EXPECT_EQ(engine::World::current().pendingInvokeCount(), 4u);
     EXPECT_EQ(events.size(), 6u);
     frames(30);  // both runs of CallToPlay are done
-    EXPECT_EQ(engine::World::current().pendingInvokeCount(), 2u);
+    EXPECT_EQ(engine::World::current().pendingInvokeCount(), 3u);
     EXPECT_EQ(events.size(), 6u) << "the second run finds everything already switched";
     EXPECT_TRUE(shown("/Canvas/GaragePanel"));
     frames(60);  // 2.5 s after the first press: its call hides the panel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/game_main.h"
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -42,11 +43,8 @@ protected:
         engine::Log::setStderrEnabled(false);
         engine::Time::reset();
         test::useGameAssets();
-        engine::registerRenderAssetKinds();
-        engine::registerRenderTypes();
-        engine::registerPhysicsTypes();
-        engine::registerProceduralTextureGenerators();
-        registerHillWorldGenerators();
+        // The world carries the rendering effects' components too (the lake's mirror).
+        app::registerTypes();
         engine::Shader::loadLibrary();
         engine::SceneDocument doc;
         doc.name = "HillWorldTest";
