@@ -10,26 +10,12 @@ namespace {
 
 using namespace testing_support;
 
-class AdsScenario : public ::testing::Test {
+class AdsScenario : public ScriptedRun {
 protected:
-    void SetUp() override {
-        dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
+    // Every run here keeps its log, for the SDK lines.
     GameRun play(const std::string& script, std::vector<std::string> extra = {}) {
-        writeFile(dir / "script.txt", script);
-        std::vector<std::string> args = {"--headless",
-                                         "--render",
-                                         "null",
-                                         "--data-dir",
-                                         (dir / "data").string(),
-                                         "--script",
-                                         (dir / "script.txt").string(),
-                                         "--log",
-                                         (dir / "log.txt").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runGame(args, dir);
+        extra.insert(extra.begin(), {"--log", (dir / "log.txt").string()});
+        return ScriptedRun::play(script, extra);
     }
     std::string noFill() {
         writeFile(dir / "nofill.json",
@@ -37,8 +23,6 @@ protected:
                       "videoAds": {"default": {"fill": false}}})");
         return (dir / "nofill.json").string();
     }
-
-    std::filesystem::path dir;
 };
 
 constexpr const char* kToGarage = R"(wait 4.7

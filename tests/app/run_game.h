@@ -1,12 +1,14 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // Runs the real game executable for scenario tests.
@@ -29,7 +31,8 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
 }
 
 // Starts the game; returns its pid. Output goes to `outputFile`.
-inline pid_t startGame(const std::vector<std::string>& args, const std::filesystem::path& outputFile) {
+inline pid_t startGame(const std::vector<std::string>& args,
+                       const std::filesystem::path& outputFile) {
     pid_t pid = fork();
     if (pid == 0) {
         FILE* out = std::fopen(outputFile.c_str(), "w");
@@ -73,5 +76,30 @@ inline std::filesystem::path freshDir(const std::string& name) {
     std::filesystem::create_directories(dir);
     return dir;
 }
+
+// A test that plays scripts on the real executable, headless with the null renderer, in a fresh
+// folder of its own (save data, script, output) removed afterwards.
+class ScriptedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    GameRun play(const std::string& script, std::vector<std::string> extra = {}) {
+        writeFile(dir / "script.txt", script);
+        std::vector<std::string> args = {"--headless",
+                                         "--render",
+                                         "null",
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--script",
+                                         (dir / "script.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runGame(args, dir);
+    }
+
+    std::filesystem::path dir;
+};
 
 }  // namespace testing_support

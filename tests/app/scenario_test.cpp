@@ -30,28 +30,7 @@ std::vector<LogLine> readLog(const std::filesystem::path& p) {
     return out;
 }
 
-class Scenario : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    GameRun play(const std::string& script, std::vector<std::string> extra = {}) {
-        writeFile(dir / "script.txt", script);
-        std::vector<std::string> args = {"--headless",
-                                         "--render",
-                                         "null",
-                                         "--data-dir",
-                                         (dir / "data").string(),
-                                         "--script",
-                                         (dir / "script.txt").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runGame(args, dir);
-    }
-
-    std::filesystem::path dir;
-};
+class Scenario : public ScriptedRun {};
 
 TEST_F(Scenario, BootsThroughSplashToTheMenu) {
     auto run = runGame({"--headless", "--frames", "400", "--data-dir", (dir / "data").string(),

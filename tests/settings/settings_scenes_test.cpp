@@ -12,7 +12,7 @@
 namespace {
 
 using nlohmann::json;
-using testing_support::freshDir;
+using testing_support::ScriptedRun;
 using testing_support::GameRun;
 using testing_support::readFile;
 using testing_support::runGame;
@@ -70,28 +70,7 @@ TEST(SettingsScenes, EveryBuildSceneAppliesTheRenderScaleAtItsTopLevel) {
     }
 }
 
-class SettingsScenario : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    GameRun play(const std::string& script, std::vector<std::string> extra) {
-        writeFile(dir / "script.txt", script);
-        std::vector<std::string> args = {"--headless",
-                                         "--render",
-                                         "null",
-                                         "--data-dir",
-                                         (dir / "data").string(),
-                                         "--script",
-                                         (dir / "script.txt").string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return runGame(args, dir);
-    }
-
-    std::filesystem::path dir;
-};
+class SettingsScenario : public ScriptedRun {};
 
 TEST_F(SettingsScenario, FirstRunStoresTheNativeSizeAndSetsSeventyPercent) {
     struct Case {
