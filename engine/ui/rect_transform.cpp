@@ -1,6 +1,8 @@
 #include "engine/ui/rect_transform.h"
 
 #include "engine/core/field_traits.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 
@@ -33,6 +35,17 @@ void RectTransform::reflect(Reflector& r) {
         .field("pivot", pivot)
         .field("anchoredPosition", anchoredPosition)
         .field("sizeDelta", sizeDelta);
+}
+
+GameObject* createUiObject(const std::string& name, GameObject& parent, Vector2 anchorMin,
+                           Vector2 anchorMax, Vector2 anchoredPosition, Vector2 sizeDelta) {
+    GameObject* go = GameObject::create(name, &parent.transform());
+    auto* rt = go->addComponent<RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->anchoredPosition = anchoredPosition;
+    rt->sizeDelta = sizeDelta;
+    return go;
 }
 
 }  // namespace engine

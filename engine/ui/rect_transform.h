@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 
@@ -39,5 +41,11 @@ public:
 
     void reflect(Reflector& r) override;
 };
+
+class GameObject;
+
+// A new UI object under `parent` with a RectTransform placed as given (for UI built in code).
+GameObject* createUiObject(const std::string& name, GameObject& parent, Vector2 anchorMin,
+                           Vector2 anchorMax, Vector2 anchoredPosition, Vector2 sizeDelta);
 
 }  // namespace engine

@@ -11,20 +11,9 @@
 namespace platform {
 namespace {
 
-engine::GameObject* place(const std::string& name, engine::GameObject& parent,
-                          engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                          engine::Vector2 position, engine::Vector2 size) {
-    engine::GameObject* go = engine::GameObject::create(name, &parent.transform());
-    auto* rt = go->addComponent<engine::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return go;
-}
-
 void label(engine::GameObject& parent, const std::string& text, int size) {
-    engine::GameObject* go = place("Label", parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    engine::GameObject* go =
+        engine::createUiObject("Label", parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* t = go->addComponent<engine::Text>();
     t->text = text;
     t->fontSize = size;
@@ -45,8 +34,9 @@ engine::GameObject* root(const std::string& name, int sortingOrder) {
 engine::Ref<engine::GameObject> AdOverlay::banner(const std::string& text,
                                                   std::function<void()> onTap) {
     engine::GameObject* r = root("Ad Banner", kBannerSortingOrder);
-    engine::GameObject* view = place("Banner", *r, {0.5f, 1.0f}, {0.5f, 1.0f},
-                                     {0, -kBannerHeight / 2}, {kBannerWidth, kBannerHeight});
+    engine::GameObject* view =
+        engine::createUiObject("Banner", *r, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -kBannerHeight / 2},
+                               {kBannerWidth, kBannerHeight});
     view->addComponent<engine::Image>()->color = {0.95f, 0.75f, 0.1f, 1.0f};
     view->addComponent<engine::Button>()->onClick.subscribe(std::move(onTap));
     label(*view, text, 18);
@@ -57,11 +47,11 @@ engine::Ref<engine::GameObject> AdOverlay::fullScreen(const std::string& text,
                                                       std::function<void()> onClose) {
     engine::GameObject* r = root("Ad Full Screen", kFullScreenSortingOrder);
     // Opaque and a raycast target, so the game beneath can neither be seen nor tapped.
-    engine::GameObject* shade = place("Shade", *r, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    engine::GameObject* shade = engine::createUiObject("Shade", *r, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     shade->addComponent<engine::Image>()->color = {0.1f, 0.1f, 0.3f, 1.0f};
     label(*shade, text, 40);
     engine::GameObject* close =
-        place("Close", *r, {1.0f, 1.0f}, {1.0f, 1.0f}, {-80, -50}, {140, 64});
+        engine::createUiObject("Close", *r, {1.0f, 1.0f}, {1.0f, 1.0f}, {-80, -50}, {140, 64});
     close->addComponent<engine::Image>()->color = {0.8f, 0.2f, 0.2f, 1.0f};
     close->addComponent<engine::Button>()->onClick.subscribe(std::move(onClose));
     label(*close, "Close", 26);

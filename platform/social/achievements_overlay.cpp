@@ -19,21 +19,10 @@ engine::Ref<engine::GameObject>& overlay() {
     return root;
 }
 
-engine::GameObject* place(const std::string& name, engine::GameObject& parent,
-                          engine::Vector2 anchorMin, engine::Vector2 anchorMax,
-                          engine::Vector2 position, engine::Vector2 size) {
-    engine::GameObject* go = engine::GameObject::create(name, &parent.transform());
-    auto* rt = go->addComponent<engine::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return go;
-}
-
 engine::Text* label(const std::string& name, engine::GameObject& parent, float y,
                     const std::string& text, int size, engine::Color colour) {
-    engine::GameObject* go = place(name, parent, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, y}, {640, 56});
+    engine::GameObject* go =
+        engine::createUiObject(name, parent, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, y}, {640, 56});
     auto* t = go->addComponent<engine::Text>();
     t->text = text;
     t->fontSize = size;
@@ -51,10 +40,11 @@ void AchievementsOverlay::show(const std::vector<Achievement>& achievements, boo
     overlay() = root;
     root->addComponent<engine::Canvas>()->sortingOrder = kSortingOrder;
     // A dim full-screen backdrop that also keeps taps off the game beneath.
-    engine::GameObject* shade = place("Shade", *root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    engine::GameObject* shade =
+        engine::createUiObject("Shade", *root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     shade->addComponent<engine::Image>()->color = {0.0f, 0.0f, 0.0f, 0.6f};
     engine::GameObject* panel =
-        place("Panel", *root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 560});
+        engine::createUiObject("Panel", *root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 560});
     panel->addComponent<engine::Image>()->color = {0.12f, 0.14f, 0.18f, 0.95f};
     const engine::Color white{1, 1, 1, 1};
     label("Title", *panel, -50, "Achievements", 40, white);
@@ -73,7 +63,7 @@ void AchievementsOverlay::show(const std::vector<Achievement>& achievements, boo
         }
     }
     engine::GameObject* close =
-        place("Close", *panel, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {220, 72});
+        engine::createUiObject("Close", *panel, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {220, 72});
     close->addComponent<engine::Image>()->color = {0.25f, 0.55f, 0.9f, 1.0f};
     close->addComponent<engine::Button>()->onClick.subscribe([] { AchievementsOverlay::hide(); });
     label("CloseText", *close, -36, "Close", 28, white);
