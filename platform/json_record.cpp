@@ -3,6 +3,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/scene_document.h"
+
 namespace platform {
 namespace {
 
@@ -85,10 +87,16 @@ bool JsonRecord::read(std::string_view text) {
     for (Field& f : fields_) {
         std::visit([](auto* out) { out->reset(); }, f.target);
     }
+    if (engine::jsonNestingPastLimit(text)) {
+        error_ = "JSON parse error: nested deeper than " + std::to_string(engine::kMaxJsonNesting) +
+                 " levels";
+        return false;
+    }
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number too large for any JSON type is refused by the parser too.
         error_ = std::string("JSON parse error: ") + e.what();
         return false;
     }

@@ -76,13 +76,38 @@ GeneratorTable& generators() {
 
 }  // namespace
 
+std::optional<size_t> jsonNestingPastLimit(std::string_view text) {
+    size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonNesting) {
+                return i;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 nlohmann::json parseJsonText(const std::string& text, const std::string& fileLabel) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    const auto where = [&](size_t byte) {
         size_t line = 1;
         size_t column = 1;
-        const size_t end = std::min(static_cast<size_t>(e.byte), text.size());
+        const size_t end = std::min(byte, text.size());
         for (size_t i = 0; i + 1 < end; ++i) {
             if (text[i] == '\n') {
                 ++line;
@@ -91,8 +116,19 @@ nlohmann::json parseJsonText(const std::string& text, const std::string& fileLab
                 ++column;
             }
         }
-        throw SceneLoadError(fileLabel + ": line " + std::to_string(line) + ", column " +
-                             std::to_string(column) + ": not valid JSON");
+        return fileLabel + ": line " + std::to_string(line) + ", column " + std::to_string(column);
+    };
+    if (const auto tooDeep = jsonNestingPastLimit(text)) {
+        throw SceneLoadError(where(*tooDeep + 1) + ": nested deeper than " +
+                             std::to_string(kMaxJsonNesting) + " levels");
+    }
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw SceneLoadError(where(static_cast<size_t>(e.byte)) + ": not valid JSON");
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for any JSON type; the library does not say where.
+        throw SceneLoadError(fileLabel + ": not valid JSON (" + e.what() + ")");
     }
 }
 

@@ -6,8 +6,10 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 
 namespace engine {
@@ -43,6 +45,11 @@ struct SceneDocument {
 SceneDocument parseSceneDocument(const std::string& name, int buildIndex);
 // Parses JSON text; errors carry the file name, line and column.
 nlohmann::json parseJsonText(const std::string& text, const std::string& fileLabel);
+// The JSON library copies, compares and prints values recursively, so a document nested deeper
+// than this is refused before it can exhaust the stack.
+inline constexpr size_t kMaxJsonNesting = 256;
+// The offset of the first bracket in `text` that opens a level past kMaxJsonNesting, if any.
+std::optional<size_t> jsonNestingPastLimit(std::string_view text);
 // Loads one prefab file by name, with the prefabs it uses, into `into`.
 void loadPrefabDocuments(std::string_view name,
                          std::map<std::string, PrefabDocument, std::less<>>& into);

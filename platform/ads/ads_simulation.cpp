@@ -8,6 +8,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/scene_document.h"
 #include "engine/core/time.h"
 
 namespace platform {
@@ -137,6 +138,13 @@ const AdBehaviour& AdsSimConfig::cached(const std::string& location) const {
 
 bool parseAdsSimConfig(const std::string& text, const std::string& fileName, AdsSimConfig& out,
                        std::string* error) {
+    if (engine::jsonNestingPastLimit(text)) {
+        if (error != nullptr) {
+            *error = fileName + ": nested deeper than " + std::to_string(engine::kMaxJsonNesting) +
+                     " levels";
+        }
+        return false;
+    }
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         if (error != nullptr) {

@@ -19,6 +19,11 @@ struct Banner {
 };
 
 TEST(JsonRecordTest, FillsFieldsByExactMemberName) {
+    // A member nested this deep used to overflow the stack while its note printed it.
+    const std::string deep =
+        R"({"bannerId":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string limit =
+        R"({"bannerId":)" + std::string(255, '[') + std::string(255, ']') + "}";
     struct Case {
         const char* name;
         const char* text;
@@ -74,6 +79,14 @@ TEST(JsonRecordTest, FillsFieldsByExactMemberName) {
         {"a string body", R"("bannerId")", {}, "not a JSON object", 0, nullptr},
         {"garbage", R"({"bannerId": b-1})", {}, "JSON parse error: ", 0, nullptr},
         {"an empty body", "", {}, "JSON parse error: ", 0, nullptr},
+        {"a number past every JSON type",
+         R"({"interval":1E400})",
+         {},
+         "JSON parse error: ",
+         0,
+         nullptr},
+        {"nesting past the limit", deep.c_str(), {}, "JSON parse error: nested deeper", 0, nullptr},
+        {"nesting at the limit", limit.c_str(), {}, nullptr, 1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

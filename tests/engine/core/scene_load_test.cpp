@@ -306,6 +306,10 @@ TEST_F(SceneLoadTest, UnknownSceneIsAnErrorAndTheCurrentSceneRunsOn) {
 }
 
 TEST_F(SceneLoadTest, MalformedSceneIsAnErrorNamingWhereAndTheCurrentSceneRunsOn) {
+    // A value nested this deep used to overflow the stack while the error printed it.
+    const std::string deep =
+        R"({"name": "A", "components": [{"type": "Wiring", "fields": {"count": )" +
+        std::string(100000, '[') + std::string(100000, ']') + "}}]}";
     struct Case {
         const char* name;
         const char* objects;  // after a first object "Doomed" with a Probe, on line 3
@@ -343,6 +347,10 @@ TEST_F(SceneLoadTest, MalformedSceneIsAnErrorNamingWhereAndTheCurrentSceneRunsOn
          {"broken.json", "\"/Box\"", "field \"count\""},
          R"({"name": "Box", "components": [{"type": "Wiring", "fields": {"count": "x"}}]})"},
         {"missing prefab", R"({"prefab": "nowhere"})", {"nowhere"}},
+        {"number past every JSON type",
+         R"({"name": "A", "layer": 1E400})",
+         {"Bad.json", "not valid JSON"}},
+        {"nesting past the limit", deep.c_str(), {"Bad.json", "line 3", "nested deeper than"}},
     };
     struct Path {
         const char* name;

@@ -110,6 +110,11 @@ TEST(AdsSimConfigTest, ReadsTheShippedDefaultsAndNamesTheFieldOfABadValue) {
         EXPECT_NE(error.find(b.field), std::string::npos) << error;
         EXPECT_DOUBLE_EQ(kept.initDelay, 9.0) << "a bad file changes nothing";
     }
+    // Nesting this deep would overflow the stack when a value is printed.
+    const std::string deep =
+        R"({"mobileAds": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_FALSE(parseAdsSimConfig(deep, "sim.json", c, &error));
+    EXPECT_NE(error.find("sim.json: nested deeper than"), std::string::npos) << error;
 }
 
 TEST_F(AdsSdkTest, StartCompletesOffTheMainThreadForEveryRequest) {
