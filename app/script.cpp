@@ -86,7 +86,12 @@ public:
     }
 
 private:
-    const std::string& word(size_t i) const { return words_[i]; }
+    // Past the last word reads as empty, so a line too short for its verb fails its count check
+    // instead of reading past its words.
+    const std::string& word(size_t i) const {
+        static const std::string none;
+        return i < words_.size() ? words_[i] : none;
+    }
 
     bool fail(std::string reason) {
         reason_ = std::move(reason);

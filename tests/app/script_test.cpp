@@ -85,6 +85,15 @@ TEST(ScriptParse, MalformedLinesNameTheirLineNumber) {
         {"expect log \"a\" x\n", "line 1:"},
         {"expect weather sunny\n", "line 1: unknown expectation"},
         {"quit now\n", "line 1:"},
+        // A verb alone used to read past the line's words.
+        {"click\n", "line 1: expected 1 word(s)"},
+        {"key\n", "line 1:"},
+        {"pointer\n", "line 1:"},
+        {"touch\n", "line 1:"},
+        {"call\n", "line 1:"},
+        {"set\n", "line 1:"},
+        {"expect\n", "line 1:"},
+        {"screenshot\n", "line 1:"},
     };
     for (const Case& c : cases) {
         auto r = app::parseScript(c.text);
