@@ -22,10 +22,13 @@ constexpr int kOpenBusyTimeoutMs = 1000;
 
 using Status = SqliteDatabase::Status;
 
+// A plain SQLITE_ERROR while reading a file that opened is about its contents (such as a header
+// naming a format this SQLite cannot read), not about reaching it.
 Status classify(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Status::NotAStore
-                                                                 : Status::Unavailable;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR
+               ? Status::NotAStore
+               : Status::Unavailable;
 }
 
 std::string describe(sqlite3* db, std::string_view what) {

@@ -68,6 +68,15 @@ void writeStoreWithoutTable(const std::filesystem::path& file) {
     RawDatabase(file).exec("DROP TABLE settings; CREATE TABLE other(x)");
 }
 
+// One of our own files whose header names a schema format that SQLite cannot read.
+void writeStoreOfUnknownFormat(const std::filesystem::path& file) {
+    SettingsStore::open(file).reset();
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 48u);
+    bytes.replace(44, 4, std::string("\0\0\0\x09", 4));
+    writeBytes(file, bytes);
+}
+
 TEST_F(StoreRecovery, BadFilesAreMovedAsideAndAFreshStoreStarts) {
     struct Case {
         const char* name;
@@ -82,6 +91,7 @@ TEST_F(StoreRecovery, BadFilesAreMovedAsideAndAFreshStoreStarts) {
         {"foreign database with its log", writeForeignDatabaseWithLog},
         {"truncated store", writeTruncatedStore},
         {"store without its table", writeStoreWithoutTable},
+        {"store of an unknown format", writeStoreOfUnknownFormat},
     };
     int caseNumber = 0;
     for (const Case& c : cases) {
