@@ -80,7 +80,13 @@ std::filesystem::path settingsFile(FontStyle style) {
         const nlohmann::json j = nlohmann::json::parse(in);
         const char* key = style == FontStyle::Bold ? "bold" : "regular";
         if (j.is_object() && j.contains(key) && j[key].is_string()) {
-            return folder / j[key].get<std::string>();
+            // The setting names a file in the fonts folder; a path could reach any file.
+            const std::string name = j[key].get<std::string>();
+            if (auto file = Assets::file("fonts", name, "")) {
+                return *file;
+            }
+            Log::engineError("fonts/fonts.json: \"" + std::string(key) + "\" is \"" + name +
+                             "\", not a file name in the fonts folder; using the default font");
         }
     } catch (const nlohmann::json::exception& e) {
         Log::engineError("fonts/fonts.json: " + std::string(e.what()));

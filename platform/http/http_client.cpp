@@ -52,7 +52,11 @@ bool isHttpAddress(std::string_view url) {
                    return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
                });
     };
-    return startsWithNoCase("http://") || startsWithNoCase("https://");
+    // curl would cut the address at a NUL and fetch another one; line breaks could end a header.
+    const bool control = std::any_of(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    return !control && (startsWithNoCase("http://") || startsWithNoCase("https://"));
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
