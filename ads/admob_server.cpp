@@ -25,13 +25,9 @@ engine::Routine AdmobServer::GetData(std::string url) {
         co_return;
     }
     AdUnits units;
-    platform::JsonRecord record;
-    record.field("AppID", units.AppID)
-        .field("BannerID", units.BannerID)
-        .field("InterstitialID", units.InterstitialID)
-        .field("RewardID", units.RewardID);
-    if (!record.read(request->text())) {
-        engine::Log::error(record.error());
+    std::string error;
+    if (!readAdUnits(request->text(), units, error)) {
+        engine::Log::error(error);
         co_return;
     }
     AdmobServerAdUnits::AppId = units.AppID;
@@ -41,6 +37,19 @@ engine::Routine AdmobServer::GetData(std::string url) {
     adUnitsLoaded = true;
     engine::Log::info(
         "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>");
+}
+
+bool AdmobServer::readAdUnits(std::string_view body, AdUnits& units, std::string& error) {
+    platform::JsonRecord record;
+    record.field("AppID", units.AppID)
+        .field("BannerID", units.BannerID)
+        .field("InterstitialID", units.InterstitialID)
+        .field("RewardID", units.RewardID);
+    if (!record.read(body)) {
+        error = record.error();
+        return false;
+    }
+    return true;
 }
 
 void AdmobServer::reflect(engine::Reflector& r) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 
@@ -34,6 +35,9 @@ public:
 
     void start() override;
     engine::Routine GetData(std::string url);
+    // Reads a fetched body as the configuration document; false with the reader's error when it
+    // is not one.
+    static bool readAdUnits(std::string_view body, AdUnits& units, std::string& error);
 
     void reflect(engine::Reflector& r) override;
 };

@@ -79,8 +79,10 @@ void recordFields(UI& u, F&& f) {
     f("perlinMapApplyLimits", u.perlinMapApplyLimits);
 }
 
+// Classes only: clang otherwise also finds enums to be records, and their field reading clashes
+// with the engine's own for enums.
 template <class T>
-concept Record = requires(T& t) {
+concept Record = std::is_class_v<T> && requires(T& t) {
     recordFields(t, [](const char*, auto&) {});
 };
 
