@@ -6,29 +6,71 @@
 #include "engine/render/quality_settings.h"
 
 namespace settings {
+namespace {
+
+// The last entry of that size; -1 when none.
+int lastMatch(const std::vector<engine::Resolution>& list, int width, int height) {
+    int found = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].width == width && list[i].height == height) {
+            found = static_cast<int>(i);
+        }
+    }
+    return found;
+}
+
+}  // namespace
 
 void OptionsMenu::start() {
+    listResolutions();
+    showCurrent();
+}
+
+void OptionsMenu::onEnable() {
+    // A panel opened again shows what was changed elsewhere since (another panel, the render
+    // scale); on its first opening this runs before start, so the list is filled here too.
+    listResolutions();
+    showCurrent();
+}
+
+void OptionsMenu::listResolutions() {
     resolutions = engine::Screen::resolutions();
     if (!ResolutionDropdown) {
         return;
     }
-    const engine::Resolution current = engine::Screen::currentResolution();
     std::vector<std::string> entries;
-    int selected = 0;
-    for (size_t i = 0; i < resolutions.size(); ++i) {
-        const engine::Resolution& r = resolutions[i];
+    for (const engine::Resolution& r : resolutions) {
         entries.push_back(std::to_string(r.width) + " x " + std::to_string(r.height));
-        if (r.width == current.width && r.height == current.height) {
-            selected = static_cast<int>(i);
-        }
     }
     ResolutionDropdown->options = std::move(entries);
-    ResolutionDropdown->setValue(selected);
-    ResolutionDropdown->refreshShownValue();
+}
+
+void OptionsMenu::showCurrent() {
+    showing_ = true;
+    if (ResolutionDropdown) {
+        // The size the game set when it is listed (a mode chosen here), else the display's mode
+        // (the render scale draws below it).
+        int selected = lastMatch(resolutions, engine::Screen::width(), engine::Screen::height());
+        if (selected < 0) {
+            const engine::Resolution current = engine::Screen::currentResolution();
+            selected = lastMatch(resolutions, current.width, current.height);
+        }
+        ResolutionDropdown->setValue(selected < 0 ? 0 : selected);
+        ResolutionDropdown->refreshShownValue();
+    }
+    if (QualityDropdown) {
+        QualityDropdown->setValue(engine::QualitySettings::qualityLevel());
+        QualityDropdown->refreshShownValue();
+    }
+    if (FullscreenToggle) {
+        FullscreenToggle->setIsOn(engine::Screen::fullScreen());
+    }
+    showing_ = false;
 }
 
 void OptionsMenu::SetResolution(int ResolutionIndex) {
-    if (ResolutionIndex < 0 || ResolutionIndex >= static_cast<int>(resolutions.size())) {
+    if (showing_ || ResolutionIndex < 0 ||
+        ResolutionIndex >= static_cast<int>(resolutions.size())) {
         return;
     }
     const engine::Resolution& r = resolutions[static_cast<size_t>(ResolutionIndex)];
@@ -42,15 +84,21 @@ void OptionsMenu::SetVolume(float volume) {
 }
 
 void OptionsMenu::SetQuality(int qualityIndex) {
-    engine::QualitySettings::setQualityLevel(qualityIndex);
+    if (!showing_) {
+        engine::QualitySettings::setQualityLevel(qualityIndex);
+    }
 }
 
 void OptionsMenu::SetFullscreen(bool isFullscreen) {
-    engine::Screen::setFullScreen(isFullscreen);
+    if (!showing_) {
+        engine::Screen::setFullScreen(isFullscreen);
+    }
 }
 
 void OptionsMenu::reflect(engine::Reflector& r) {
     r.field("ResolutionDropdown", ResolutionDropdown)
+        .field("QualityDropdown", QualityDropdown)
+        .field("FullscreenToggle", FullscreenToggle)
         .op("SetResolution", &OptionsMenu::SetResolution)
         .op("SetVolume", &OptionsMenu::SetVolume)
         .op("SetQuality", &OptionsMenu::SetQuality)

@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/toggle.h"
 
 namespace settings {
 
@@ -18,13 +19,24 @@ public:
     engine::AudioMixer* AudioMixer = &engine::AudioMixer::main();
     std::vector<engine::Resolution> resolutions;
     engine::Ref<engine::Dropdown> ResolutionDropdown;
+    // Optional: shown the current quality level and full-screen flag whenever the panel opens.
+    engine::Ref<engine::Dropdown> QualityDropdown;
+    engine::Ref<engine::Toggle> FullscreenToggle;
 
     void start() override;
+    void onEnable() override;
     void SetResolution(int ResolutionIndex);
     void SetVolume(float volume);
     void SetQuality(int qualityIndex);
     void SetFullscreen(bool isFullscreen);
     void reflect(engine::Reflector& r) override;
+
+private:
+    void listResolutions();
+    // Moves the controls to the current settings without applying them again.
+    void showCurrent();
+
+    bool showing_ = false;
 };
 
 }  // namespace settings

@@ -32,8 +32,20 @@ void resolution::awake() {
     applyScale(engine::Settings::getInt("ResQuality"));
 }
 
+void resolution::onEnable() {
+    const int stored = engine::Settings::getInt("ResQuality");
+    if (!resolutionQuality || (stored != 0 && stored != 1)) {
+        return;
+    }
+    // Only shows the stored choice: the dropdown's change handler calls back in here.
+    showing_ = true;
+    resolutionQuality->setValue(stored);
+    resolutionQuality->refreshShownValue();
+    showing_ = false;
+}
+
 void resolution::SetResolution() {
-    if (!resolutionQuality) {
+    if (showing_ || !resolutionQuality) {
         return;
     }
     const int index = resolutionQuality->value();

@@ -18,9 +18,13 @@ public:
     engine::Ref<engine::Dropdown> resolutionQuality;
 
     void awake() override;
+    void onEnable() override;
     // Bound to the render-scale dropdown.
     void SetResolution();
     void reflect(engine::Reflector& r) override;
+
+private:
+    bool showing_ = false;
 };
 
 }  // namespace settings

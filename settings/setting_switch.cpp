@@ -10,6 +10,18 @@ bool SettingSwitch::storedOn() const {
 }
 
 void SettingSwitch::start() {
+    showStored();
+}
+
+void SettingSwitch::onEnable() {
+    // A panel shows the stored choice from the frame it opens, not only from its first update.
+    showStored();
+}
+
+void SettingSwitch::showStored() {
+    if (key.empty()) {
+        return;
+    }
     if (!toggle) {
         toggle = gameObject().getComponent<engine::Toggle>();
     }

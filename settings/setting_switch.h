@@ -22,11 +22,13 @@ public:
     engine::Ref<engine::GameObject> target;
 
     void start() override;
+    void onEnable() override;
     void update() override;
     void reflect(engine::Reflector& r) override;
 
 private:
     bool storedOn() const;
+    void showStored();
 };
 
 }  // namespace settings

@@ -113,6 +113,24 @@ TEST_F(DaynightTest, NightAndSunAreStoredInTheFrameTheyAreChosenAndRestoredNextR
     EXPECT_TRUE(s2->isOn());
 }
 
+TEST_F(DaynightTest, FogToggleUpdatingLaterDecidesTheFogByDayAndNight) {
+    // In the driving scene the settings object comes after the day-night object, so its fog
+    // toggle has the last word in every frame.
+    makeScene();
+    auto* fogToggle = engine::GameObject::create("Fog")->addComponent<engine::Toggle>();
+    engine::GameObject::create("Settings")->addComponent<ambience::testscript>()->foga = fogToggle;
+    for (bool atNight : {false, true}) {
+        night->setIsOn(atNight);
+        for (bool fogOn : {false, true}) {
+            fogToggle->setIsOn(fogOn);
+            for (int frame = 0; frame < 2; ++frame) {
+                frames(1);
+                EXPECT_EQ(engine::RenderSettings::fog, fogOn) << "night " << atNight;
+            }
+        }
+    }
+}
+
 TEST_F(DaynightTest, SkiesLookLikeDayAndNight) {
     ambience::daynight* d = makeScene();
     frames(1);

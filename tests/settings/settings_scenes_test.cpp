@@ -12,10 +12,10 @@
 namespace {
 
 using nlohmann::json;
-using testing_support::ScriptedRun;
 using testing_support::GameRun;
 using testing_support::readFile;
 using testing_support::runGame;
+using testing_support::ScriptedRun;
 using testing_support::writeFile;
 
 const std::filesystem::path kAssets = SLOPESTER_ASSET_DIR;
