@@ -1,6 +1,8 @@
 // Terrain painting: the reference alpha-map computation against the game's painter, on one
 // thread and on all cores, for N² alpha maps over a 513² heightmap with 8 layers (2 per group,
-// half of them Perlin). Prints the speed-ups of this run after the table.
+// half of them Perlin). Repaints keep the terrain, as live regeneration does; BM_FastNewTerrain
+// is the first paint after the heights change, on all cores. Prints the speed-ups of this run
+// after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -77,6 +79,22 @@ void runFast(benchmark::State& state, int threads) {
     state.counters["threads"] = painter.threadCount();
 }
 
+void BM_FastNewTerrain(benchmark::State& state) {
+    const SurfaceLayers layers = benchLayers();
+    const Water water;
+    auto data = benchTerrain(static_cast<int>(state.range(0)));
+    AlphaPainter painter;
+    std::vector<float> map;
+    painter.paint(layers, water, *data, map);
+    for (auto _ : state) {
+        // Same heights, but a change as far as the painter can tell.
+        data->setSize(data->size());
+        painter.paint(layers, water, *data, map);
+        benchmark::DoNotOptimize(map.data());
+    }
+    state.counters["threads"] = painter.threadCount();
+}
+
 void BM_FastSingle(benchmark::State& state) {
     runFast(state, 1);
 }
@@ -97,6 +115,12 @@ BENCHMARK(BM_FastSingle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FastParallel)
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FastNewTerrain)
     ->Arg(256)
     ->Arg(512)
     ->Arg(1024)

@@ -1,6 +1,6 @@
 @shader Terrain/Splat
 @tags RenderType=Opaque Queue=Geometry
-@keywords LAYERS_8 NORMALMAP_ON
+@keywords LAYERS_8 NORMALMAP_ON NO_LAYERS_23 NO_LAYERS_45 NO_LAYERS_67
 @property _Control0 texture white
 @property _Control1 texture black
 @property _Splat0 texture white
@@ -19,14 +19,20 @@
 @property _Normal5 texture bump
 @property _Normal6 texture bump
 @property _Normal7 texture bump
+@property _NormalPair0 texture bump
+@property _NormalPair1 texture bump
+@property _NormalPair2 texture bump
+@property _NormalPair3 texture bump
 @property _Color color 1 1 1 1
 
 // Terrain surface blended from texture layers: _Control0 (and _Control1 with LAYERS_8) hold the
 // weights of layers 0-3 (4-7) in RGBA across the terrain's uv; each layer _SplatN is tiled by
-// _SplatN_ST. NORMALMAP_ON blends the layers' normal maps _NormalN (tangent space, the terrain's
-// tangents or the default +x); with LAYERS_8 as well, layers 4-7 stay flat so a variant never
-// needs more than 16 texture units. Lit like Standard: ambient, the directional light with
-// shadows, per-vertex point lights, fog.
+// _SplatN_ST, and only layers with weight at a fragment are sampled. NO_LAYERS_23 (_45, _67)
+// leaves a pair out altogether, for terrain chunks that never show it. NORMALMAP_ON blends
+// the layers' normal maps (tangent space, the terrain's tangents or the default +x): _Normal0-3,
+// or with LAYERS_8 the packed pairs _NormalPair0-3, so a variant never needs more than 16
+// texture units. Lit like Standard: ambient, the directional light with shadows, per-vertex
+// point lights, fog.
 
 @pass ForwardBase cull=back zwrite=on ztest=lequal
 @vertex
@@ -90,10 +96,17 @@ uniform sampler2D _Splat7;
 uniform vec4 _Splat7_ST;
 #endif
 #ifdef NORMALMAP_ON
+#ifdef LAYERS_8
+uniform sampler2D _NormalPair0;
+uniform sampler2D _NormalPair1;
+uniform sampler2D _NormalPair2;
+uniform sampler2D _NormalPair3;
+#else
 uniform sampler2D _Normal0;
 uniform sampler2D _Normal1;
 uniform sampler2D _Normal2;
 uniform sampler2D _Normal3;
+#endif
 in vec3 v_Tangent;
 in vec3 v_Bitangent;
 #endif
@@ -104,7 +117,58 @@ in vec3 v_ShadowCoord;
 in float v_Distance;
 out vec4 fragColor;
 
+// Below half an 8-bit step of the control maps a layer cannot show, so it is not sampled.
+const float kUnseen = 0.002;
+
+// The terrain uv's screen derivatives, taken where every fragment of a quad runs: layers are
+// sampled inside branches, where implicit derivatives are undefined.
+vec2 uvDx;
+vec2 uvDy;
+
+vec3 albedo;
+vec3 bump;
+
+vec4 layerSample(sampler2D tex, vec4 st) {
+    return textureGrad(tex, v_UV * st.xy + st.zw, uvDx * st.xy, uvDy * st.xy);
+}
+
+void addAlbedo(float w, sampler2D splat, vec4 st) {
+    if (w > kUnseen) {
+        albedo += w * layerSample(splat, st).rgb;
+    }
+}
+
+#ifdef NORMALMAP_ON
+// A tangent-space normal from its x and y stored as 0..1. Past the unit disc (the white a device
+// gives an unbound sampler) reads as flat.
+vec3 unpackXY(vec2 stored) {
+    vec2 xy = stored * 2.0 - 1.0;
+    float r = dot(xy, xy);
+    return r > 1.5 ? vec3(0.0, 0.0, 1.0) : vec3(xy, sqrt(max(1.0 - r, 0.0)));
+}
+
+#ifdef LAYERS_8
+// Layer pairs share a normal texture: the even layer's x, y in rg, the odd one's in ba.
+void addLayer(float w, sampler2D splat, sampler2D pair, bool odd, vec4 st) {
+    if (w > kUnseen) {
+        albedo += w * layerSample(splat, st).rgb;
+        vec4 p = layerSample(pair, st);
+        bump += w * unpackXY(odd ? p.ba : p.rg);
+    }
+}
+#else
+void addLayer(float w, sampler2D splat, sampler2D normal, vec4 st) {
+    if (w > kUnseen) {
+        albedo += w * layerSample(splat, st).rgb;
+        bump += w * (layerSample(normal, st).xyz * 2.0 - 1.0);
+    }
+}
+#endif
+#endif
+
 void main() {
+    uvDx = dFdx(v_UV);
+    uvDy = dFdy(v_UV);
     vec4 control0 = texture(_Control0, v_UV);
     float total = dot(control0, vec4(1.0));
 #ifdef LAYERS_8
@@ -114,31 +178,56 @@ void main() {
     // Weights that do not add up to one (painted by hand, or the defaults) are normalised.
     float scale = 1.0 / max(total, 1e-4);
     control0 *= scale;
-    vec3 albedo = vec3(0.0);
-    albedo += control0.r * texture(_Splat0, v_UV * _Splat0_ST.xy + _Splat0_ST.zw).rgb;
-    albedo += control0.g * texture(_Splat1, v_UV * _Splat1_ST.xy + _Splat1_ST.zw).rgb;
-    albedo += control0.b * texture(_Splat2, v_UV * _Splat2_ST.xy + _Splat2_ST.zw).rgb;
-    albedo += control0.a * texture(_Splat3, v_UV * _Splat3_ST.xy + _Splat3_ST.zw).rgb;
 #ifdef LAYERS_8
     control1 *= scale;
-    albedo += control1.r * texture(_Splat4, v_UV * _Splat4_ST.xy + _Splat4_ST.zw).rgb;
-    albedo += control1.g * texture(_Splat5, v_UV * _Splat5_ST.xy + _Splat5_ST.zw).rgb;
-    albedo += control1.b * texture(_Splat6, v_UV * _Splat6_ST.xy + _Splat6_ST.zw).rgb;
-    albedo += control1.a * texture(_Splat7, v_UV * _Splat7_ST.xy + _Splat7_ST.zw).rgb;
+#endif
+    albedo = vec3(0.0);
+    // A little flat keeps the blend defined where no layer shows.
+    bump = vec3(0.0, 0.0, 1e-4);
+#if defined(NORMALMAP_ON) && defined(LAYERS_8)
+    addLayer(control0.r, _Splat0, _NormalPair0, false, _Splat0_ST);
+    addLayer(control0.g, _Splat1, _NormalPair0, true, _Splat1_ST);
+#ifndef NO_LAYERS_23
+    addLayer(control0.b, _Splat2, _NormalPair1, false, _Splat2_ST);
+    addLayer(control0.a, _Splat3, _NormalPair1, true, _Splat3_ST);
+#endif
+#ifndef NO_LAYERS_45
+    addLayer(control1.r, _Splat4, _NormalPair2, false, _Splat4_ST);
+    addLayer(control1.g, _Splat5, _NormalPair2, true, _Splat5_ST);
+#endif
+#ifndef NO_LAYERS_67
+    addLayer(control1.b, _Splat6, _NormalPair3, false, _Splat6_ST);
+    addLayer(control1.a, _Splat7, _NormalPair3, true, _Splat7_ST);
+#endif
+#elif defined(NORMALMAP_ON)
+    addLayer(control0.r, _Splat0, _Normal0, _Splat0_ST);
+    addLayer(control0.g, _Splat1, _Normal1, _Splat1_ST);
+#ifndef NO_LAYERS_23
+    addLayer(control0.b, _Splat2, _Normal2, _Splat2_ST);
+    addLayer(control0.a, _Splat3, _Normal3, _Splat3_ST);
+#endif
+#else
+    addAlbedo(control0.r, _Splat0, _Splat0_ST);
+    addAlbedo(control0.g, _Splat1, _Splat1_ST);
+#ifndef NO_LAYERS_23
+    addAlbedo(control0.b, _Splat2, _Splat2_ST);
+    addAlbedo(control0.a, _Splat3, _Splat3_ST);
+#endif
+#ifdef LAYERS_8
+#ifndef NO_LAYERS_45
+    addAlbedo(control1.r, _Splat4, _Splat4_ST);
+    addAlbedo(control1.g, _Splat5, _Splat5_ST);
+#endif
+#ifndef NO_LAYERS_67
+    addAlbedo(control1.b, _Splat6, _Splat6_ST);
+    addAlbedo(control1.a, _Splat7, _Splat7_ST);
+#endif
+#endif
 #endif
     albedo *= _Color.rgb;
 
     vec3 normal = normalize(v_Normal);
 #ifdef NORMALMAP_ON
-    vec3 bump = vec3(0.0);
-    bump += control0.r * texture(_Normal0, v_UV * _Splat0_ST.xy + _Splat0_ST.zw).xyz;
-    bump += control0.g * texture(_Normal1, v_UV * _Splat1_ST.xy + _Splat1_ST.zw).xyz;
-    bump += control0.b * texture(_Normal2, v_UV * _Splat2_ST.xy + _Splat2_ST.zw).xyz;
-    bump += control0.a * texture(_Normal3, v_UV * _Splat3_ST.xy + _Splat3_ST.zw).xyz;
-#ifdef LAYERS_8
-    bump += vec3(0.5, 0.5, 1.0) * dot(control1, vec4(1.0));
-#endif
-    bump = bump * 2.0 - 1.0;
     normal = normalize(mat3(normalize(v_Tangent), normalize(v_Bitangent), normal) * bump);
 #endif
     float shadow = shadowAttenuation(v_ShadowCoord);

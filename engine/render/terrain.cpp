@@ -14,8 +14,8 @@
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_device.h"
 #include "engine/render/shader.h"
-#include "engine/render/texture.h"
 #include "engine/render/terrain_fields.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 namespace {
@@ -33,6 +33,63 @@ std::vector<Terrain*>& registry() {
 
 float distanceToBox(const Vector3& p, const Bounds& b) {
     return glm::length(glm::max(glm::abs(p - b.center) - b.extents, Vector3(0.0f)));
+}
+
+// Two layers' tangent-space normal maps in one texture, x and y of the first in rg and of the
+// second in ba (the shader rebuilds z), so eight normal-mapped layers stay within the sixteen
+// texture units GLES 3.0 promises. A layer without a CPU-side normal map packs flat. The
+// texture is kept and re-uploaded only when its pixels change, as layers are reset on every
+// repaint of the alpha maps.
+void packNormalPair(const Texture* first, const Texture* second, std::shared_ptr<Texture2D>& out) {
+    const auto readable = [](const Texture* t) -> const Texture2D* {
+        const auto* t2 = dynamic_cast<const Texture2D*>(t);
+        const bool hasPixels = t2 && t2->width() > 0 && t2->height() > 0 &&
+                               t2->pixels().size() >= static_cast<size_t>(t2->width()) *
+                                                          static_cast<size_t>(t2->height()) * 4;
+        return hasPixels ? t2 : nullptr;
+    };
+    const Texture2D* a = readable(first);
+    const Texture2D* b = readable(second);
+    const int w = std::max({a ? a->width() : 1, b ? b->width() : 1, 1});
+    const int h = std::max({a ? a->height() : 1, b ? b->height() : 1, 1});
+    const bool mipmaps = (a && a->mipmaps()) || (b && b->mipmaps());
+    if (!out || out->width() != w || out->height() != h || out->mipmaps() != mipmaps) {
+        out = std::make_shared<Texture2D>(w, h, mipmaps);
+        out->name = "terrain normal pair";
+        out->filterMode = a ? a->filterMode : (b ? b->filterMode : FilterMode::Bilinear);
+        out->wrapMode = WrapMode::Repeat;
+    }
+    std::vector<uint8_t>& pixels = out->pixels();
+    bool changed = false;
+    const auto copyXY = [&](const Texture2D* src, size_t channel) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint8_t nx = 128;
+                uint8_t ny = 128;
+                if (src) {
+                    // Nearest texel when the two maps differ in size.
+                    const size_t sx = static_cast<size_t>(x) * static_cast<size_t>(src->width()) /
+                                      static_cast<size_t>(w);
+                    const size_t sy = static_cast<size_t>(y) * static_cast<size_t>(src->height()) /
+                                      static_cast<size_t>(h);
+                    const size_t at = (sy * static_cast<size_t>(src->width()) + sx) * 4;
+                    nx = src->pixels()[at];
+                    ny = src->pixels()[at + 1];
+                }
+                const size_t to =
+                    (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 +
+                    channel;
+                changed = changed || pixels[to] != nx || pixels[to + 1] != ny;
+                pixels[to] = nx;
+                pixels[to + 1] = ny;
+            }
+        }
+    };
+    copyXY(a, 0);
+    copyXY(b, 2);
+    if (changed) {
+        out->apply();
+    }
 }
 
 uint8_t toByte(float v) {
@@ -113,18 +170,91 @@ void Terrain::sync() {
     if (builtFor_ != &data || heightsVersion_ != data.heightsVersion()) {
         rebuildChunks();
     }
+    bool changed = builtFor_ != &data || heightsVersion_ != data.heightsVersion();
     if (!material_ || builtTemplate_ != materialTemplate ||
         layersVersion_ != data.layersVersion()) {
         rebuildMaterial();
+        changed = true;
     } else if (alphaVersion_ != data.alphamapsVersion()) {
         fillControlTextures();
+        changed = true;
     }
     builtFor_ = &data;
     heightsVersion_ = data.heightsVersion();
     layersVersion_ = data.layersVersion();
     alphaVersion_ = data.alphamapsVersion();
-    if (material_ && (sharedMaterials.size() != 1 || sharedMaterials[0] != material_)) {
-        sharedMaterials = {material_};
+    if (changed || !material_) {
+        rebuildLayerVariants();
+    }
+    if (!variantMaterials_.empty() && sharedMaterials != variantMaterials_) {
+        sharedMaterials = variantMaterials_;
+    }
+}
+
+// Most chunks show only a few of the layers, and a layer of weight zero over a whole chunk adds
+// nothing to its colour, so each chunk draws with a variant that leaves out the layer pairs it
+// never shows: texture reads are most of the splat shader's cost. Variants are copies of the
+// full material with NO_LAYERS_* keywords; the full one stays first.
+void Terrain::rebuildLayerVariants() {
+    variantMaterials_.clear();
+    for (Chunk& chunk : chunks_) {
+        chunk.materialIndex = 0;
+    }
+    if (!material_) {
+        return;
+    }
+    variantMaterials_.push_back(material_);
+    const TerrainData& data = *terrainData;
+    const int w = data.alphamapWidth();
+    const int h = data.alphamapHeight();
+    const int res = data.heightmapResolution();
+    if (layersShown_.size() != static_cast<size_t>(w) * static_cast<size_t>(h) || res < 2) {
+        return;
+    }
+    // Layers 0 and 1 are always drawn: an unpainted alpha map is all layer 0.
+    static constexpr const char* kPairOff[4] = {nullptr, "NO_LAYERS_23", "NO_LAYERS_45",
+                                                "NO_LAYERS_67"};
+    int variantOf[16];
+    std::fill(std::begin(variantOf), std::end(variantOf), -1);
+    variantOf[0] = 0;
+    // Texels a chunk's bilinear reads may touch, with one to spare for rounding.
+    const auto texelRange = [&](int first, int quads, int count, int& lo, int& hi) {
+        const float u0 = static_cast<float>(first) / static_cast<float>(res - 1);
+        const float u1 = static_cast<float>(first + quads) / static_cast<float>(res - 1);
+        lo = std::clamp(static_cast<int>(std::floor(u0 * static_cast<float>(count) - 0.5f)) - 1, 0,
+                        count - 1);
+        hi = std::clamp(static_cast<int>(std::floor(u1 * static_cast<float>(count) - 0.5f)) + 2, 0,
+                        count - 1);
+    };
+    for (Chunk& chunk : chunks_) {
+        int x0, x1, y0, y1;
+        texelRange(chunk.x0, chunkQuads_, w, x0, x1);
+        texelRange(chunk.y0, chunkQuads_, h, y0, y1);
+        unsigned shown = 0;
+        for (int y = y0; y <= y1 && shown != 0xffu; ++y) {
+            const uint8_t* row =
+                layersShown_.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+            for (int x = x0; x <= x1; ++x) {
+                shown |= row[x];
+            }
+        }
+        unsigned skip = 0;
+        for (unsigned k = 1; k < 4; ++k) {
+            if ((shown & (3u << (2 * k))) == 0) {
+                skip |= 1u << k;
+            }
+        }
+        if (variantOf[skip] < 0) {
+            auto variant = std::make_shared<Material>(*material_);
+            for (unsigned k = 1; k < 4; ++k) {
+                if ((skip & (1u << k)) != 0) {
+                    variant->enableKeyword(kPairOff[k]);
+                }
+            }
+            variantOf[skip] = static_cast<int>(variantMaterials_.size());
+            variantMaterials_.push_back(std::move(variant));
+        }
+        chunk.materialIndex = variantOf[skip];
     }
 }
 
@@ -196,6 +326,7 @@ void Terrain::fillControlTextures() {
     const int h = data.alphamapHeight();
     const int layers = data.alphamapLayers();
     const int textures = layers > 4 ? 2 : 1;
+    layersShown_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     for (int k = 0; k < 2; ++k) {
         if (k >= textures) {
             control_[k].reset();
@@ -217,8 +348,13 @@ void Terrain::fillControlTextures() {
                 uint8_t* p =
                     &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
                         4];
+                uint8_t& shown = layersShown_[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                              static_cast<size_t>(x)];
                 for (int c = 0; c < 4; ++c) {
                     p[c] = toByte(data.alphamapWeight(x, y, k * 4 + c));
+                    if (p[c] != 0) {
+                        shown = static_cast<uint8_t>(shown | (1u << (k * 4 + c)));
+                    }
                 }
             }
         }
@@ -272,6 +408,15 @@ void Terrain::rebuildMaterial() {
     }
     if (layers.size() > 4) {
         material_->enableKeyword("LAYERS_8");
+        if (normalMaps) {
+            for (size_t k = 0; k < 4; ++k) {
+                const auto normalOf = [&](size_t i) {
+                    return i < layers.size() ? layers[i].normalMapTexture.get() : nullptr;
+                };
+                packNormalPair(normalOf(2 * k), normalOf(2 * k + 1), normalPairs_[k]);
+                material_->setTexture("_NormalPair" + std::to_string(k), normalPairs_[k]);
+            }
+        }
     }
     if (normalMaps) {
         material_->enableKeyword("NORMALMAP_ON");
@@ -390,7 +535,10 @@ void Terrain::collectPieces(const PieceRequest& request, std::vector<RenderPiece
             continue;
         }
         const Mesh& mesh = chunkMesh(chunk, chooseLevel(chunk, world, request));
-        out.push_back({&mesh, 0, mesh.indexCount(), 0, 0, model, world});
+        // Shadow and command-list draws keep the full material.
+        const int materialIndex =
+            request.shadowPass || request.allSubMeshes ? 0 : chunk.materialIndex;
+        out.push_back({&mesh, 0, mesh.indexCount(), materialIndex, 0, model, world});
     }
 }
 

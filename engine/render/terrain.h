@@ -27,11 +27,15 @@ class Texture2D;
 //   _Control1        rgba = weights of layers 4..7 (black with four layers or fewer)
 //   _Splat0.._Splat7 layer diffuse textures (white when a layer has none)
 //   _Normal0.._Normal7 layer normal maps (flat when a layer has none)
+//   _NormalPair0..3  with more than four layers: the normal maps of layers 2k and 2k + 1 packed
+//                    into one texture (x, y in rg and in ba), which the 8-layer variant samples
 //   _SplatN_ST, _NormalN_ST   layer uv = uv * ST.xy + ST.zw: ST.xy = terrain size.xz / tileSize,
 //                    ST.zw = tileOffset / tileSize
 //   vec4 _TerrainParams       x layer count, yzw terrain size
 //   keywords         LAYERS_8 with more than four layers, NORMALMAP_ON when a layer has a normal
 //   map
+// sharedMaterials[0] is that material; the others are its copies with NO_LAYERS_23, _45 or _67
+// enabled, which chunks whose alpha map region gives those layer pairs no weight draw with.
 // Terrains cast no shadows unless shadowCastingMode is set (their chunks then cast at a coarser
 // level than they draw).
 class Terrain : public Renderer {
@@ -75,12 +79,15 @@ private:
         float skirt = 0.0f;
         float error[kMaxLevels]{};
         std::shared_ptr<Mesh> lod[kMaxLevels];
+        // Into sharedMaterials: the variant without the layers this chunk never shows.
+        int materialIndex = 0;
     };
 
     void sync();
     void rebuildChunks();
     void rebuildMaterial();
     void fillControlTextures();
+    void rebuildLayerVariants();
     int chooseLevel(const Chunk& chunk, const Bounds& world, const PieceRequest& request) const;
     const Mesh& chunkMesh(Chunk& chunk, int level);
 
@@ -97,6 +104,10 @@ private:
     std::shared_ptr<Material> builtTemplate_;
     std::shared_ptr<Material> material_;
     std::shared_ptr<Texture2D> control_[2];
+    std::shared_ptr<Texture2D> normalPairs_[4];
+    // Per control texel, a bit for each of the eight layers with a non-zero weight.
+    std::vector<uint8_t> layersShown_;
+    std::vector<std::shared_ptr<Material>> variantMaterials_;
     bool warnedNoShader_ = false;
 };
 

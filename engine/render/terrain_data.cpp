@@ -1,6 +1,7 @@
 #include "engine/render/terrain_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -12,7 +13,13 @@ namespace {
 constexpr int kMinResolution = 33;
 constexpr int kMaxResolution = 4097;
 
+std::atomic<uint64_t> heightsSequence{0};
+
 }  // namespace
+
+void TerrainData::heightsChanged() {
+    heightsVersion_ = heightsSequence.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 TerrainData::TerrainData() {
     setHeightmapResolution(kMinResolution);
@@ -26,12 +33,12 @@ void TerrainData::setHeightmapResolution(int resolution) {
     }
     resolution_ = r;
     heights_.assign(static_cast<size_t>(r) * static_cast<size_t>(r), 0.0f);
-    ++heightsVersion_;
+    heightsChanged();
 }
 
 void TerrainData::setSize(const Vector3& size) {
     size_ = glm::max(size, Vector3(1e-3f));
-    ++heightsVersion_;
+    heightsChanged();
 }
 
 float TerrainData::sample(int x, int y) const {
@@ -82,7 +89,7 @@ bool TerrainData::setHeights(int xBase, int yBase, int width, int height, const 
                      static_cast<size_t>(xBase + x)] = std::clamp(v, 0.0f, 1.0f);
         }
     }
-    ++heightsVersion_;
+    heightsChanged();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/render/render_types.h"
@@ -37,6 +38,8 @@ public:
     float getHeight(int x, int y) const;
     // Normalised heights (0..1) of a block, [y][x]; an out-of-range block is an engine error.
     std::vector<float> getHeights(int xBase, int yBase, int width, int height) const;
+    // Every normalised height, [y][x], without a copy; valid until the heightmap changes.
+    std::span<const float> heights() const { return heights_; }
     // Writes normalised heights (clamped to 0..1) laid out [y][x]; false with an engine error
     // when the block leaves the map.
     bool setHeights(int xBase, int yBase, int width, int height, const float* heights);
@@ -73,7 +76,9 @@ public:
     // In the terrain's space: 0..size in x and z, the heights' range in y.
     Bounds bounds() const;
 
-    // Change counters, for the terrains drawing this data.
+    // Change counters, for the terrains drawing this data. Heights versions are drawn from one
+    // process-wide sequence, so a version never matches a different heightmap (or size), even
+    // of another TerrainData at the same address.
     uint64_t heightsVersion() const { return heightsVersion_; }
     uint64_t alphamapsVersion() const { return alphaVersion_; }
     uint64_t layersVersion() const { return layersVersion_; }
@@ -95,7 +100,9 @@ private:
     int alphaLayers_ = 1;
     std::vector<float> alpha_;
     std::vector<TerrainLayer> layers_;
-    uint64_t heightsVersion_ = 1;
+    void heightsChanged();
+
+    uint64_t heightsVersion_ = 0;
     uint64_t alphaVersion_ = 1;
     uint64_t layersVersion_ = 1;
 };

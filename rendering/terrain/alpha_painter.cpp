@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "engine/render/terrain_data.h"
 #include "rendering/terrain/perlin_noise.h"
@@ -130,20 +131,69 @@ void normalMixRow(size_t n, const int* __restrict cell, const float* __restrict 
     }
 }
 
+void scaleRow(size_t n, const float* __restrict factor, float* __restrict w) {
+    for (size_t i = 0; i < n; ++i) {
+        w[i] *= factor[i];
+    }
+}
+
+// The map holds a texel's layers side by side; with the layer count fixed at compile time the
+// per-texel loop unrolls and the stores run in order.
+template <size_t S>
+void interleaveFixed(size_t n, const float* const* source, float* __restrict out) {
+    const float* rows[S];
+    for (size_t l = 0; l < S; ++l) {
+        rows[l] = source[l];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t l = 0; l < S; ++l) {
+            out[i * S + l] = rows[l][i];
+        }
+    }
+}
+
+void interleaveRow(size_t n, size_t stride, const float* const* source, float* out) {
+    switch (stride) {
+        case 1:
+            return interleaveFixed<1>(n, source, out);
+        case 2:
+            return interleaveFixed<2>(n, source, out);
+        case 3:
+            return interleaveFixed<3>(n, source, out);
+        case 4:
+            return interleaveFixed<4>(n, source, out);
+        case 5:
+            return interleaveFixed<5>(n, source, out);
+        case 6:
+            return interleaveFixed<6>(n, source, out);
+        case 7:
+            return interleaveFixed<7>(n, source, out);
+        case 8:
+            return interleaveFixed<8>(n, source, out);
+        default:
+            for (size_t i = 0; i < n; ++i) {
+                for (size_t l = 0; l < stride; ++l) {
+                    out[i * stride + l] = source[l][i];
+                }
+            }
+    }
+}
+
 }  // namespace
 
 AlphaPainter::AlphaPainter(int threads) : pool_(threads) {
     scratch_.resize(static_cast<size_t>(pool_.threadCount()));
 }
 
-// Heights and sample normals, as TerrainData::getHeight and sampleNormal give them, for the
-// samples the map reads; normals that only ever get a zero interpolation weight stay finite.
+// Sample normals as TerrainData::sampleNormal gives them, for the samples the map reads, then
+// every texel's height and slope; normals that only ever get a zero interpolation weight stay
+// finite.
 void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapShape& shape) {
     const int r = shape.heightmapResolution;
     const size_t rs = static_cast<size_t>(r);
     const engine::Vector3 size = data.size();
-    heights_ = data.getHeights(0, 0, r, r);
-    // Unread samples only need to be finite, so a repaint of the same size keeps the arrays.
+    const std::span<const float> heights = data.heights();
+    // Unread samples only need to be finite, so a read of the same size keeps the arrays.
     if (normalX_.size() != rs * rs) {
         normalX_.assign(rs * rs, 0.0f);
         normalY_.assign(rs * rs, 0.0f);
@@ -169,7 +219,7 @@ void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapSh
     const float last = static_cast<float>(r - 1);
     const float cellX = size.x / static_cast<float>(r - 1);
     const float cellZ = size.z / static_cast<float>(r - 1);
-    const float* hs = heights_.data();
+    const float* hs = heights.data();
     pool_.run(r, [&](int, int y) {
         if (usedZ_[static_cast<size_t>(y)] == 0) {
             return;
@@ -212,44 +262,25 @@ void AlphaPainter::readTerrain(const engine::TerrainData& data, const AlphaMapSh
     for (int j = 0; j < shape.width; ++j) {
         sampleZ_[static_cast<size_t>(j)] = clampIndex(heightSampleIndex(j, shape.width, r), r);
     }
-}
 
-void AlphaPainter::paint(const SurfaceLayers& layers, const Water& water,
-                         const engine::TerrainData& data, std::vector<float>& map) {
-    const AlphaMapShape shape = alphaMapShape(data);
-    // Every entry is written below, so a repaint of the same size never clears the map first.
-    map.resize(static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height) *
-               static_cast<size_t>(shape.layers));
-    size_ = data.size();
-    readTerrain(data, shape);
+    const size_t texels = static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height);
+    texelHeight_.resize(texels);
+    texelSlope_.resize(texels);
     pool_.run(shape.width, [&](int worker, int j) {
-        float* row = map.data() + static_cast<size_t>(j) * static_cast<size_t>(shape.height) *
-                                      static_cast<size_t>(shape.layers);
-        paintRow(layers, water, shape, j, scratch_[static_cast<size_t>(worker)], row);
+        texelRow(shape, j, heights, size.y, scratch_[static_cast<size_t>(worker)]);
     });
 }
 
-void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
-                            const AlphaMapShape& shape, int j, RowScratch& scratch,
-                            float* out) const {
-    const int ha = shape.height;
+// Heights and steepness of one map row, the way TerrainData samples them.
+void AlphaPainter::texelRow(const AlphaMapShape& shape, int j, std::span<const float> heights,
+                            float heightScale, RowScratch& scratch) {
     const int wa = shape.width;
     const int r = shape.heightmapResolution;
-    const size_t n = static_cast<size_t>(ha);
-    const WeightRanges ranges = weightRanges(layers);
-    scratch.height.resize(n);
-    scratch.slope.resize(n);
-    scratch.coord.resize(n);
-    scratch.weights.resize(n * static_cast<size_t>(ranges.total));
-    scratch.factor.resize(n * 4);
-    scratch.sum.resize(n * 4);
-    float* const h = scratch.height.data();
-    float* const s = scratch.slope.data();
-
-    // Heights and steepness of the row, the way TerrainData samples them.
-    const float heightScale = size_.y;
+    const size_t n = static_cast<size_t>(shape.height);
+    float* const h = texelHeight_.data() + static_cast<size_t>(j) * n;
+    float* const s = texelSlope_.data() + static_cast<size_t>(j) * n;
     const float* heightRow =
-        heights_.data() +
+        heights.data() +
         static_cast<size_t>(sampleZ_[static_cast<size_t>(j)]) * static_cast<size_t>(r);
     for (size_t i = 0; i < n; ++i) {
         h[i] = heightRow[sampleX_[i]] * heightScale;
@@ -270,31 +301,45 @@ void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
                  normalZ_.data() + z0, normalX_.data() + z1, normalY_.data() + z1,
                  normalZ_.data() + z1, tz, scratch.mixX.data(), scratch.mixY.data(),
                  scratch.mixZ.data());
-    // Below the smallest slope threshold the slope only enters comparisons that all come out
-    // the same, so such texels skip the square root and arc cosine: a normal of upright part
-    // y / |m| above cos(threshold) is flat enough. The margin keeps rounding on the safe side;
-    // 4 never passes, as y² <= |m|².
-    const float flatAngle =
-        std::min(std::min(layers.Rock.rockTerrainAngleLower, layers.Rock.rockTerrainAngleUpper),
-                 std::min(layers.Snow.snowMaxAngleLower, layers.Snow.snowMaxAngleUpper));
-    const bool anglesPositive =
-        layers.Rock.rockTerrainAngleLower > 0.0f && layers.Rock.rockTerrainAngleUpper > 0.0f &&
-        layers.Snow.snowMaxAngleLower > 0.0f && layers.Snow.snowMaxAngleUpper > 0.0f;
-    float flatSquared = 4.0f;
-    if (anglesPositive && flatAngle < 89.0f) {
-        const double c = std::cos(static_cast<double>(flatAngle) * 0.017453292519943295) + 1e-5;
-        flatSquared = static_cast<float>(c * c);
-    }
     for (size_t i = 0; i < n; ++i) {
-        const float y = my[i];
-        const float d = mx[i] * mx[i] + y * y + mz[i] * mz[i];
-        if (y > 0.0f && y * y > flatSquared * d) {
-            s[i] = 0.0f;
-        } else {
-            const float up = y * (1.0f / std::sqrt(d));
-            s[i] = std::acos(std::clamp(up, -1.0f, 1.0f)) * engine::kRadToDeg;
-        }
+        const float d = mx[i] * mx[i] + my[i] * my[i] + mz[i] * mz[i];
+        const float up = my[i] * (1.0f / std::sqrt(d));
+        s[i] = std::acos(std::clamp(up, -1.0f, 1.0f)) * engine::kRadToDeg;
     }
+}
+
+void AlphaPainter::paint(const SurfaceLayers& layers, const Water& water,
+                         const engine::TerrainData& data, std::vector<float>& map) {
+    const AlphaMapShape shape = alphaMapShape(data);
+    // Every entry is written below, so a repaint of the same size never clears the map first.
+    map.resize(static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height) *
+               static_cast<size_t>(shape.layers));
+    const bool sameShape = readShape_.width == shape.width && readShape_.height == shape.height &&
+                           readShape_.heightmapResolution == shape.heightmapResolution;
+    if (data.heightsVersion() != readVersion_ || !sameShape) {
+        readTerrain(data, shape);
+        readVersion_ = data.heightsVersion();
+        readShape_ = shape;
+    }
+    const WeightRanges ranges = weightRanges(layers);
+    pool_.run(shape.width, [&](int worker, int j) {
+        float* row = map.data() + static_cast<size_t>(j) * static_cast<size_t>(shape.height) *
+                                      static_cast<size_t>(shape.layers);
+        paintRow(layers, water, ranges, shape, j, scratch_[static_cast<size_t>(worker)], row);
+    });
+}
+
+void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
+                            const WeightRanges& ranges, const AlphaMapShape& shape, int j,
+                            RowScratch& scratch, float* out) const {
+    const int wa = shape.width;
+    const size_t n = static_cast<size_t>(shape.height);
+    scratch.coord.resize(n);
+    scratch.weights.resize(n * static_cast<size_t>(ranges.total));
+    scratch.factor.resize(n * 4);
+    scratch.sum.resize(n * 4);
+    const float* const h = texelHeight_.data() + static_cast<size_t>(j) * n;
+    const float* const s = texelSlope_.data() + static_cast<size_t>(j) * n;
 
     // Each group: texture weights, then normalised; sum[g] is 1 where the group weighs in.
     const std::vector<SurfaceTexture>* lists[4] = {
@@ -408,12 +453,12 @@ void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
                                  snowLevel, snowFull, su,  sl,        W.snowBoundaryHeight};
     shareRow(settings, n, h, s, hasRock, hasGrass, hasSand, hasSnow, rockF, grassF, sandF, snowF);
 
+    // Each layer's final row, then one pass that writes the texels' layers side by side.
     const size_t stride = static_cast<size_t>(shape.layers);
-    for (size_t layer = static_cast<size_t>(ranges.total); layer < stride; ++layer) {
-        for (size_t i = 0; i < n; ++i) {
-            out[i * stride + layer] = 0.0f;
-        }
+    if (scratch.zero.size() < n) {
+        scratch.zero.assign(n, 0.0f);
     }
+    scratch.source.assign(stride, scratch.zero.data());
     for (size_t g = 0; g < 4; ++g) {
         const float* factor = scratch.factor.data() + g * n;
         for (size_t t = 0; t < lists[g]->size(); ++t) {
@@ -421,12 +466,12 @@ void AlphaPainter::paintRow(const SurfaceLayers& layers, const Water& water,
             if (layer >= stride) {
                 continue;
             }
-            const float* w = scratch.weights.data() + layer * n;
-            for (size_t i = 0; i < n; ++i) {
-                out[i * stride + layer] = w[i] * factor[i];
-            }
+            float* w = scratch.weights.data() + layer * n;
+            scaleRow(n, factor, w);
+            scratch.source[layer] = w;
         }
     }
+    interleaveRow(n, stride, scratch.source.data(), out);
 }
 
 }  // namespace Groundcoat

@@ -95,6 +95,43 @@ TEST(GroundcoatPainter, MatchesTheReferenceOnEveryTexel) {
     }
 }
 
+// A painter keeps each terrain's texel heights and slopes between paints: new settings on the
+// same terrain reuse them, and new heights, a new size or a new map shape must not.
+TEST(GroundcoatPainter, RepaintsFollowTheTerrainItKeeps) {
+    std::mt19937 rng(515);
+    const SurfaceLayers layers = randomLayers(rng, false);
+    const int n = weightRanges(layers).total;
+    auto data = test::hills(9, 65, 64, n);
+    AlphaPainter painter(2);
+    std::vector<float> got;
+    const auto expectMatch = [&](const SurfaceLayers& l, const Water& w, const char* step) {
+        const std::vector<float> expected = computeAlphaMapReference(l, w, *data);
+        painter.paint(l, w, *data, got);
+        ASSERT_EQ(got.size(), expected.size()) << step;
+        for (size_t k = 0; k < got.size(); ++k) {
+            ASSERT_NEAR(got[k], expected[k], 1e-5f) << step << ", entry " << k;
+        }
+    };
+    expectMatch(layers, Water{}, "first paint");
+    expectMatch(randomLayers(rng, false), randomWater(rng, false), "new settings");
+    const int r = data->heightmapResolution();
+    std::vector<float> raised(static_cast<size_t>(r) * static_cast<size_t>(r));
+    for (size_t k = 0; k < raised.size(); ++k) {
+        raised[k] = 0.5f + 0.5f * std::sin(static_cast<float>(k) * 0.01f);
+    }
+    data->setHeights(0, 0, r, r, raised.data());
+    expectMatch(layers, Water{}, "new heights");
+    data->setSize({700.0f, 1800.0f, 1300.0f});
+    expectMatch(layers, Water{}, "new size");
+    data->setAlphamapResolution(40);
+    data->setTerrainLayers(std::vector<engine::TerrainLayer>(static_cast<size_t>(n)));
+    expectMatch(layers, Water{}, "new alpha map size");
+    // A different terrain of the same shape.
+    auto other = test::hills(10, 65, 40, n);
+    data = other;
+    expectMatch(layers, Water{}, "another terrain");
+}
+
 TEST(GroundcoatPainter, NoNaNOrInfinityReachesTheMapForDegenerateSettings) {
     std::mt19937 rng(77);
     AlphaPainter painter(2);
