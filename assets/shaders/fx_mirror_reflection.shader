@@ -7,7 +7,8 @@
 @property _Ripple float 0.0015
 
 // A flat mirror (water, polished floor): the reflection target is sampled where this fragment
-// lies on screen, because the reflection camera used the viewer's projection. Grazing views
+// lies in the viewing camera's own rectangle, because the reflection camera used the viewer's
+// projection over its whole target (the camera may fill only part of a scaled screen image). Grazing views
 // reflect more (Schlick's fresnel); a slow ripple wobbles the lookup.
 
 @pass ForwardBase cull=back zwrite=on ztest=lequal
@@ -32,13 +33,13 @@ uniform sampler2D _ReflectionTex;
 uniform float _FresnelMin;
 uniform float _FresnelMax;
 uniform float _Ripple;
-uniform vec4 u_ScreenParams;
+uniform vec4 u_ViewportParams;
 in vec3 v_World;
 in vec3 v_Normal;
 out vec4 fragColor;
 
 void main() {
-    vec2 uv = gl_FragCoord.xy * u_ScreenParams.zw;
+    vec2 uv = (gl_FragCoord.xy - u_ViewportParams.xy) * u_ViewportParams.zw;
     uv += _Ripple * vec2(sin(v_World.z * 1.3 + u_Time.y * 1.7), cos(v_World.x * 1.3 + u_Time.y * 1.3));
     vec3 reflection = texture(_ReflectionTex, uv).rgb;
     vec3 toEye = normalize(u_CameraPosition - v_World);

@@ -47,6 +47,8 @@ ViewState ViewState::make(const Matrix4x4& view, const Matrix4x4& projection, fl
     v.farClip = farClip;
     v.targetWidth = std::max(1, targetWidth);
     v.targetHeight = std::max(1, targetHeight);
+    v.viewport = {0.0f, 0.0f, static_cast<float>(v.targetWidth),
+                  static_cast<float>(v.targetHeight)};
     return v;
 }
 
@@ -232,6 +234,9 @@ bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const Ligh
     const float w = static_cast<float>(view.targetWidth);
     const float h = static_cast<float>(view.targetHeight);
     list_.addVec4("u_ScreenParams", {w, h, 1.0f / w, 1.0f / h});
+    const Vector4& vp = view.viewport;
+    list_.addVec4("u_ViewportParams",
+                  {vp.x, vp.y, 1.0f / std::max(vp.z, 1.0f), 1.0f / std::max(vp.w, 1.0f)});
     list_.addVec4("u_ProjectionParams",
                   {1.0f, view.nearClip, view.farClip, 1.0f / std::max(view.farClip, 1e-6f)});
     if (object.reflectionCube != 0 && !material.values().contains("_ReflectionCube")) {

@@ -20,6 +20,9 @@ struct ViewState {
     float farClip = 1000.0f;
     int targetWidth = 1;
     int targetHeight = 1;
+    // The camera's pixel rectangle in the target (x, y, width, height); the whole target unless
+    // the view narrows it.
+    Vector4 viewport{0.0f, 0.0f, 1.0f, 1.0f};
     bool invertWinding = false;
 
     static ViewState make(const Matrix4x4& view, const Matrix4x4& projection, float nearClip,

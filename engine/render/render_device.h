@@ -15,7 +15,8 @@ namespace engine {
 // NullDevice (no GPU work; sizes and descriptions only). Everything here runs on the main thread.
 //
 // Vertex attributes, fixed locations in every shader:
-//   0 position (vec3)  1 normal (vec3)  2 tangent (vec4)  3 colour (vec4)  4 uv (vec2)  5 uv2 (vec2)
+//   0 position (vec3), 1 normal (vec3), 2 tangent (vec4), 3 colour (vec4), 4 uv (vec2),
+//   5 uv2 (vec2),
 // named a_Position, a_Normal, a_Tangent, a_Color, a_UV, a_UV2 (bound to those locations at link;
 // layout(location = N) works too).
 // Missing streams read as the device's constant defaults: normal (0,1,0), tangent (1,0,0,1),
@@ -30,6 +31,8 @@ namespace engine {
 //   mat4 u_ShadowMatrix (world → shadow map uv/depth in 0..1); sampler2D u_ShadowMap;
 //   vec4 u_ShadowParams (x strength, y bias, z 1 = shadows on, w texel size);
 //   vec4 u_ScreenParams (width, height, 1/width, 1/height) of the current target;
+//   vec4 u_ViewportParams (x, y, 1/width, 1/height) of the camera's pixel rectangle in it, so
+//   (gl_FragCoord.xy - xy) * zw is the fragment's 0..1 place in the camera's view;
 //   vec4 u_ProjectionParams (x 1 or -1 when rendering flipped, y near, z far, w 1/far).
 // Material properties are set under their own names ("_MainTex", "_Color", "_meshMatrices"...);
 // a texture property "_X" also sets "vec4 _X_ST" (xy scale, zw offset). Matrix arrays go through a

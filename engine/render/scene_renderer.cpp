@@ -100,6 +100,9 @@ void SceneRenderer::drawFullScreen(const std::shared_ptr<Texture>& source, const
     ViewState vs;
     vs.targetWidth = std::max(1, dest.width);
     vs.targetHeight = std::max(1, dest.height);
+    vs.viewport = {static_cast<float>(dest.viewport.x), static_cast<float>(dest.viewport.y),
+                   static_cast<float>(dest.viewport.width),
+                   static_cast<float>(dest.viewport.height)};
     LightingState lighting;
     ObjectState os;
     Shader& shader = *material.shader();
@@ -290,6 +293,9 @@ void SceneRenderer::drawView(const View& view, const Frustum& frustum,
     ViewState vs = ViewState::make(view.view, view.projection, view.nearClip, view.farClip,
                                    view.targetWidth, view.targetHeight, view.intoTexture, device);
     vs.invertWinding = GL::invertCulling != view.mirrored;
+    vs.viewport = {static_cast<float>(view.viewport.x), static_cast<float>(view.viewport.y),
+                   static_cast<float>(view.viewport.width),
+                   static_cast<float>(view.viewport.height)};
     const LightingState lighting = LightingState::gather();
 
     std::vector<Item> items;

@@ -2,7 +2,7 @@
 
 namespace rendering {
 
-// Adds the mirror components to the type registry.
+// Adds the mirror components and the mirror viewpoint to the type registry.
 void registerReflectionTypes();
 
 }  // namespace rendering

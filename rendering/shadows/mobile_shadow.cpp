@@ -17,7 +17,14 @@ namespace rendering {
 using engine::Matrix4x4;
 using engine::Vector3;
 
-MobileShadow::~MobileShadow() = default;
+MobileShadow::~MobileShadow() {
+    // The camera hooks are process-wide: a shadow destroyed without being disabled first (its
+    // world torn down at once) must not leave them calling into freed memory.
+    if (subscribed_) {
+        engine::Camera::onPreRender.unsubscribe(preId_);
+        engine::Camera::onPostRender.unsubscribe(postId_);
+    }
+}
 
 void MobileShadow::reflect(engine::Reflector& r) {
     r.field("root", root)

@@ -236,5 +236,52 @@ TEST_F(MirrorTest, ShowsWhatIsAboveThePlaneAndNothingBelowIt) {
     }
 }
 
+// Pixels: the reflection lines up with the viewer when the viewer fills only part of the screen,
+// also when the 3D view is drawn into a smaller image stretched over the screen.
+TEST_F(MirrorTest, ReflectionLinesUpInASubViewport) {
+    struct Case {
+        const char* name;
+        int imageWidth, imageHeight;  // the size the game set; the display stays kWidth × kHeight
+        engine::Rect rect;
+    };
+    const Case cases[] = {
+        {"right part of the screen", kWidth, kHeight, {0.5f, 0.25f, 0.5f, 0.75f}},
+        {"scaled image, offset rect", kWidth / 2, kHeight / 2, {0.3f, 0.1f, 0.7f, 0.9f}},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::setResolution(c.imageWidth, c.imageHeight, c.imageWidth != kWidth);
+        Camera* cam = camera({0, 6, -6}, {45, 0, 0});
+        cam->farClipPlane = 60.0f;
+        cam->rect = c.rect;
+        mirror<MirrorReflection>();
+        box("Red", {0, 1, 0}, unlit(kRed));
+        frame();
+        frame();
+        const auto image = screen();
+        // Camera pixels are in the set size; the screen shows them stretched to the display.
+        const float sx = static_cast<float>(kWidth) / static_cast<float>(c.imageWidth);
+        const float sy = static_cast<float>(kHeight) / static_cast<float>(c.imageHeight);
+        auto at = [&](const Vector3& world) {
+            const Vector3 s = cam->worldToScreenPoint(world);
+            return pixel(image, static_cast<int>(s.x * sx),
+                         kHeight - 1 - static_cast<int>(s.y * sy));
+        };
+        const Rgb cube = at({0, 1, 0});
+        EXPECT_GT(cube.r, 150) << c.name << " " << cube;
+        // The cube's mirror image is seen right below it, where the mirror shows y = -1.
+        const Rgb mirrored = at({0, -1, 0});
+        EXPECT_GT(mirrored.r, 150) << c.name << " " << mirrored;
+        EXPECT_LT(mirrored.g, 60) << c.name << " " << mirrored;
+        // Beside the image the mirror shows the sky only.
+        for (const Vector3& aside : {Vector3{-3.5f, 0, 0}, Vector3{3.5f, 0, 0}}) {
+            const Rgb sky = at(aside);
+            EXPECT_TRUE(near(sky, rgb(kBackground), 12)) << c.name << " " << sky;
+        }
+        engine::Screen::setResolution(kWidth, kHeight, false);
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace
 }  // namespace rendering

@@ -18,6 +18,7 @@
 #include "engine/render/texture.h"
 #include "game/game_play.h"
 #include "rendering/reflection/mirror_reflection.h"
+#include "rendering/reflection/mirror_viewpoint.h"
 #include "rendering/reflection/planar_realtime_reflection.h"
 #include "rendering/shadows/create_depth_map.h"
 #include "rendering/shadows/mobile_shadow.h"
@@ -115,6 +116,16 @@ TEST_F(EffectsScenes, DrivingSceneMirrorsTheLakeAndShadowsTheProps) {
     }
     // The road is not a prop: it keeps its own material.
     EXPECT_EQ(object("/HillWorld/Levels/Level1/Road")->getComponent<ShadowMap>(), nullptr);
+
+    // The lake viewpoint brings the mirror into sight; hidden again, it covers nothing.
+    auto* viewpoint = on<MirrorViewpoint>("/LakeViewpoint");
+    ASSERT_NE(viewpoint, nullptr);
+    viewpoint->Show(true);
+    frames(1);
+    EXPECT_TRUE(lake->m_ReflectionTexture);
+    EXPECT_EQ(lake->m_ReflectionCameras.size(), 1u);
+    viewpoint->Show(false);
+    EXPECT_FALSE(object("/LakeViewpoint/View")->activeSelf());
 }
 
 TEST_F(EffectsScenes, ShowcaseRunsEveryEffect) {

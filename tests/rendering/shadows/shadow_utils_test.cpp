@@ -52,9 +52,11 @@ TEST_F(ShadowUtilsTest, BoxFits) {
         Camera* light = camera({7, 7, 7}, c.lightEuler, false);
         ShadowUtils::SetLightCamera(c.box, *light);
         expectFit(*light, c.want, c.name);
-        // Fitting again from the new place lands at the same place.
+        const auto* storage = ShadowUtils::_vList.data();
+        // Fitting again from the new place lands at the same place, in the same list.
         ShadowUtils::SetLightCamera(c.box, *light);
         expectFit(*light, c.want, c.name);
+        EXPECT_EQ(ShadowUtils::_vList.data(), storage) << c.name << ": the list was reallocated";
         EXPECT_TRUE(std::isfinite(light->aspect())) << c.name;
     }
 }
