@@ -69,8 +69,7 @@ Mesh::Mesh(const Mesh& other)
 
 bool Mesh::setIndexFormat(IndexFormat format) {
     if (format == IndexFormat::UInt16 && readable_ && maxIndex(subMeshes_) > 65535) {
-        Log::engineError("mesh \"" + name +
-                         "\": 16-bit indices refused, an index exceeds 65535 (" +
+        Log::engineError("mesh \"" + name + "\": 16-bit indices refused, an index exceeds 65535 (" +
                          std::to_string(maxIndex(subMeshes_)) + ")");
         return false;
     }
@@ -199,14 +198,15 @@ void Mesh::clear() {
 }
 
 bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mergeSubMeshes,
-                         bool useMatrices) {
+                         bool useMatrices, CombineLayout layout) {
+    // The vertex range [first, first + count) each instance copies.
+    std::vector<std::pair<size_t, size_t>> ranges(instances.size());
     size_t total = 0;
-    bool hasNormals = false, hasTangents = false, hasColors = false, hasUv = false,
-         hasUv2 = false;
+    bool hasNormals = false, hasTangents = false, hasColors = false, hasUv = false, hasUv2 = false;
     for (size_t i = 0; i < instances.size(); ++i) {
         const CombineInstance& ci = instances[i];
-        const std::string which = "combineMeshes into \"" + name + "\": instance " +
-                                  std::to_string(i);
+        const std::string which =
+            "combineMeshes into \"" + name + "\": instance " + std::to_string(i);
         if (!ci.mesh) {
             Log::engineError(which + " has no mesh");
             return false;
@@ -222,7 +222,23 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
             return false;
         }
         const size_t vc = m.vertices.size();
-        total += vc;
+        ranges[i] = {0, vc};
+        if (layout == CombineLayout::SubMeshSpans) {
+            const auto& src = m.subMeshes_[static_cast<size_t>(ci.subMeshIndex)];
+            if (src.empty()) {
+                ranges[i] = {0, 0};
+            } else {
+                const auto [lo, hi] = std::minmax_element(src.begin(), src.end());
+                if (*hi >= vc) {
+                    Log::engineError(which + ": mesh \"" + m.name + "\" sub-mesh " +
+                                     std::to_string(ci.subMeshIndex) + " uses vertex " +
+                                     std::to_string(*hi) + " of " + std::to_string(vc));
+                    return false;
+                }
+                ranges[i] = {*lo, static_cast<size_t>(*hi - *lo) + 1};
+            }
+        }
+        total += ranges[i].second;
         hasNormals |= streamUsable(m.normals, vc);
         hasTangents |= streamUsable(m.tangents, vc);
         hasColors |= streamUsable(m.colors, vc);
@@ -234,27 +250,33 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
     std::vector<Vector4> tan, col;
     std::vector<Vector2> t0, t1;
     pos.reserve(total);
-    if (hasNormals) nrm.reserve(total);
-    if (hasTangents) tan.reserve(total);
-    if (hasColors) col.reserve(total);
-    if (hasUv) t0.reserve(total);
-    if (hasUv2) t1.reserve(total);
+    if (hasNormals)
+        nrm.reserve(total);
+    if (hasTangents)
+        tan.reserve(total);
+    if (hasColors)
+        col.reserve(total);
+    if (hasUv)
+        t0.reserve(total);
+    if (hasUv2)
+        t1.reserve(total);
     std::vector<std::vector<uint32_t>> subs(mergeSubMeshes ? (instances.empty() ? 0 : 1)
                                                            : instances.size());
 
     // Streams an instance lacks while others have them get the device defaults, so every
     // stream stays one entry per vertex.
-    auto append = [](auto& out, const auto& in, size_t vc, bool wanted, const auto& fallback,
-                     auto&& transform) {
+    size_t first = 0, count = 0;
+    auto append = [&first, &count](auto& out, const auto& in, size_t vc, bool wanted,
+                                   const auto& fallback, auto&& transform) {
         if (!wanted) {
             return;
         }
         if (in.size() == vc) {
-            for (const auto& v : in) {
-                out.push_back(transform(v));
+            for (size_t k = first; k < first + count; ++k) {
+                out.push_back(transform(in[k]));
             }
         } else {
-            out.insert(out.end(), vc, fallback);
+            out.insert(out.end(), count, fallback);
         }
     };
     auto same = [](const auto& v) { return v; };
@@ -263,6 +285,10 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
         const CombineInstance& ci = instances[i];
         const Mesh& m = *ci.mesh;
         const size_t vc = m.vertices.size();
+        first = ranges[i].first;
+        count = ranges[i].second;
+        const auto vBegin = m.vertices.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto vEnd = vBegin + static_cast<std::ptrdiff_t>(count);
         const uint32_t base = static_cast<uint32_t>(pos.size());
         const Matrix4x4& mat = ci.transform;
         const Matrix3x3 linear(mat);
@@ -272,16 +298,15 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
             return len > 1e-20f ? v / len : v;
         };
         if (useMatrices) {
-            for (const Vector3& v : m.vertices) {
-                pos.push_back(Vector3(mat * Vector4(v, 1.0f)));
+            for (auto v = vBegin; v != vEnd; ++v) {
+                pos.push_back(Vector3(mat * Vector4(*v, 1.0f)));
             }
             append(nrm, m.normals, vc, hasNormals, Vector3(0, 1, 0),
                    [&](const Vector3& n) { return normalise(normalMat * n); });
-            append(tan, m.tangents, vc, hasTangents, Vector4(1, 0, 0, 1), [&](const Vector4& t) {
-                return Vector4(normalise(linear * Vector3(t)), t.w);
-            });
+            append(tan, m.tangents, vc, hasTangents, Vector4(1, 0, 0, 1),
+                   [&](const Vector4& t) { return Vector4(normalise(linear * Vector3(t)), t.w); });
         } else {
-            pos.insert(pos.end(), m.vertices.begin(), m.vertices.end());
+            pos.insert(pos.end(), vBegin, vEnd);
             append(nrm, m.normals, vc, hasNormals, Vector3(0, 1, 0), same);
             append(tan, m.tangents, vc, hasTangents, Vector4(1, 0, 0, 1), same);
         }
@@ -293,7 +318,7 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
         const auto& src = m.subMeshes_[static_cast<size_t>(ci.subMeshIndex)];
         dst.reserve(dst.size() + src.size());
         for (uint32_t idx : src) {
-            dst.push_back(base + idx);
+            dst.push_back(base + (idx - static_cast<uint32_t>(first)));
         }
     }
 

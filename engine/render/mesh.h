@@ -10,6 +10,11 @@ namespace engine {
 
 class Mesh;
 
+// What combineMeshes copies per instance: every vertex of the instance's mesh, or only the
+// sub-mesh's vertex span (its smallest to largest used index; none for a sub-mesh without
+// triangles), so per-instance vertex channels can be laid out by span.
+enum class CombineLayout { WholeMeshes, SubMeshSpans };
+
 // One mesh placed by a matrix, for combining.
 struct CombineInstance {
     std::shared_ptr<const Mesh> mesh;
@@ -57,9 +62,9 @@ public:
     // with `mergeSubMeshes` all triangles go into sub-mesh 0, else each instance becomes a
     // sub-mesh; with `useMatrices` positions, normals and tangents are transformed. Picks 32-bit
     // indices when the result needs them. False (mesh unchanged) on an instance without a mesh
-    // or with a sub-mesh it lacks.
+    // or with a sub-mesh it lacks (or, by span, with an index past its vertices).
     bool combineMeshes(const std::vector<CombineInstance>& instances, bool mergeSubMeshes = true,
-                       bool useMatrices = true);
+                       bool useMatrices = true, CombineLayout layout = CombineLayout::WholeMeshes);
 
     // Sends the mesh to the device; `markNoLongerReadable` drops the CPU copy afterwards.
     void uploadMeshData(bool markNoLongerReadable);

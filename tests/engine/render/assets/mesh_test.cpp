@@ -124,8 +124,9 @@ TEST(CombineMeshes, VerticesPerInstanceInInstanceOrder) {
     ASSERT_TRUE(out.combineMeshes(in));
     ASSERT_EQ(out.vertices.size(), 9u);
     for (int i = 0; i < 3; ++i) {
-        const Vector3 offset = i == 0 ? Vector3(10, 0, 0) : i == 1 ? Vector3(0, 20, 0)
-                                                                   : Vector3(0, 0, 30);
+        const Vector3 offset = i == 0   ? Vector3(10, 0, 0)
+                               : i == 1 ? Vector3(0, 20, 0)
+                                        : Vector3(0, 0, 30);
         for (int v = 0; v < 3; ++v) {
             expectVec(out.vertices[static_cast<size_t>(i * 3 + v)],
                       t->vertices[static_cast<size_t>(v)] + offset);
@@ -151,9 +152,8 @@ TEST(CombineMeshes, OneSubMeshPerInstance) {
     auto two = twoSubMeshes();
     Mesh out;
     // The second instance takes sub-mesh 1 of a four-vertex mesh: all its vertices come along.
-    ASSERT_TRUE(out.combineMeshes({{t, 0, Matrix4x4(1)}, {two, 1, Matrix4x4(1)},
-                                   {t, 0, Matrix4x4(1)}},
-                                  false));
+    ASSERT_TRUE(out.combineMeshes(
+        {{t, 0, Matrix4x4(1)}, {two, 1, Matrix4x4(1)}, {t, 0, Matrix4x4(1)}}, false));
     EXPECT_EQ(out.vertices.size(), 10u);
     ASSERT_EQ(out.subMeshCount(), 3);
     EXPECT_EQ(out.triangles(0), (std::vector<uint32_t>{0, 1, 2}));
@@ -263,6 +263,33 @@ TEST(CombineMeshes, SwitchesTo32BitPast65535Vertices) {
     EXPECT_EQ(device.lastIndexCount, tri.size());
     EXPECT_EQ(device.lastIndices.back(), tri.back());
     EXPECT_EQ(device.lastVertexCount, 80802u);
+}
+
+TEST(CombineMeshes, BySubMeshSpansCopiesOnlyTheUsedRange) {
+    auto two = twoSubMeshes();  // sub-mesh 0 uses 0..2, sub-mesh 1 uses 1..3
+    two->uv2 = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+    auto empty = twoSubMeshes();
+    empty->setSubMeshCount(3);  // sub-mesh 2 has no triangles
+    Mesh out;
+    ASSERT_TRUE(out.combineMeshes(
+        {{two, 1, Matrix4x4(1)}, {empty, 2, Matrix4x4(1)}, {two, 0, Matrix4x4(1)}}, true, false,
+        CombineLayout::SubMeshSpans));
+    ASSERT_EQ(out.vertices.size(), 6u);
+    EXPECT_EQ(out.vertices[0], two->vertices[1]);
+    EXPECT_EQ(out.vertices[2], two->vertices[3]);
+    EXPECT_EQ(out.vertices[3], two->vertices[0]);
+    EXPECT_EQ(out.uv2[1], Vector2(2, 2));
+    EXPECT_EQ(out.triangles(0), (std::vector<uint32_t>{0, 2, 1, 3, 4, 5}));
+
+    // An index past the vertices is refused rather than read.
+    auto broken = std::make_shared<Mesh>("broken");
+    broken->vertices = {{0, 0, 0}, {1, 0, 0}};
+    broken->setTriangles({0, 1, 2}, 0);
+    Log::setStderrEnabled(false);
+    EXPECT_FALSE(
+        out.combineMeshes({{broken, 0, Matrix4x4(1)}}, true, false, CombineLayout::SubMeshSpans));
+    Log::setStderrEnabled(true);
+    EXPECT_EQ(out.vertices.size(), 6u);
 }
 
 TEST(CombineMeshes, CanCombineIntoOneOfItsInstances) {
