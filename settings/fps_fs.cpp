@@ -4,15 +4,15 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/time.h"
 #include "engine/render/system_info.h"
-#include "settings/feature_text.h"
+#include "rendering/shadows/switch_features.h"
 
 namespace settings {
 
 std::string fpsText(int frames) {
     return "FPS " + std::to_string(frames) + " " + std::to_string(engine::Screen::width()) + " x " +
            std::to_string(engine::Screen::height()) + " " +
-           engine::SystemInfo::graphicsDeviceName() + "\n" + currentFeatureString() +
-           "\n(Press space to toggle)";
+           engine::SystemInfo::graphicsDeviceName() + "\n" +
+           rendering::SwitchFeatures::GetCurrentFeatureString() + "\n(Press space to toggle)";
 }
 
 void FPS_FS::start() {
