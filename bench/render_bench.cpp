@@ -36,7 +36,6 @@ void renderDemoFrame(benchmark::State& state, bool gl) {
     eng.removeSystem(&render);
 }
 
-// GL first: textures the engine caches for the process keep the handle of the first device.
 BENCHMARK_CAPTURE(renderDemoFrame, gl, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(renderDemoFrame, null, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 

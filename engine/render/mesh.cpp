@@ -48,7 +48,7 @@ bool streamUsable(const std::vector<T>& s, size_t vertexCount) {
 
 Mesh::~Mesh() {
     if (gpu_ != 0) {
-        if (RenderDevice* device = RenderDevice::current()) {
+        if (RenderDevice* device = RenderDevice::currentIf(gpuDevice_)) {
             device->destroyMesh(gpu_);
         }
     }
@@ -421,6 +421,10 @@ GpuHandle Mesh::gpuHandle() const {
     if (device == nullptr) {
         return 0;
     }
+    if (gpu_ != 0 && gpuDevice_ != device->serial()) {
+        // Made by an earlier device, gone with it; a mesh without its data can't upload again.
+        gpu_ = 0;
+    }
     if (!readable_ || (gpu_ != 0 && uploadedVersion_ == version_)) {
         return gpu_;
     }
@@ -433,6 +437,7 @@ GpuHandle Mesh::gpuHandle() const {
         format = IndexFormat::UInt32;
     }
     gpu_ = uploadTo(*device, *this, subMeshes_, format);
+    gpuDevice_ = device->serial();
     uploadedVersion_ = version_;
     uploadedIndexCount_ = indexCount();
     return gpu_;

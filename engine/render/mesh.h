@@ -82,6 +82,7 @@ private:
     uint64_t version_ = 1;
     mutable uint64_t uploadedVersion_ = 0;
     mutable GpuHandle gpu_ = 0;
+    mutable uint64_t gpuDevice_ = 0;
     mutable size_t uploadedIndexCount_ = 0;
 };
 

@@ -170,6 +170,16 @@ public:
     // The device drawing the running game; set by the app, null before.
     static RenderDevice* current();
     static void setCurrent(RenderDevice* device);
+
+    // Tells the devices of one process apart: a handle is only good on the device that made it,
+    // so resources shared process-wide upload again on a later device.
+    uint64_t serial() const { return serial_; }
+    // The current device if it is the one of `serial`, else null.
+    static RenderDevice* currentIf(uint64_t serial);
+
+private:
+    static uint64_t nextSerial();
+    const uint64_t serial_ = nextSerial();
 };
 
 // The device of --render null: records nothing, draws nothing, hands out handles.

@@ -19,6 +19,12 @@ size_t byteCount(int width, int height) {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
 }
 
+// A handle made by an earlier device of this process went with that device: upload again.
+bool madeElsewhere(GpuHandle handle, uint64_t madeBy) {
+    const RenderDevice* device = RenderDevice::current();
+    return handle != 0 && device != nullptr && device->serial() != madeBy;
+}
+
 // A shared texture lives for the whole process: destroying it at exit could reach a device that
 // is already gone, so it is held by a pointer that is never freed.
 std::shared_ptr<Texture2D> makeSolid(const Color& c, const char* name) {
@@ -41,18 +47,20 @@ Texture2D::Texture2D(int width, int height, bool mipmaps) : mipmaps_(mipmaps) {
 
 Texture2D::~Texture2D() {
     if (gpu_ != 0) {
-        if (RenderDevice* device = RenderDevice::current()) {
+        if (RenderDevice* device = RenderDevice::currentIf(gpuDevice_)) {
             device->destroyTexture(gpu_);
         }
     }
 }
 
 void Texture2D::setPixel(int x, int y, const Color& c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.size() < byteCount(width_, height_)) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ ||
+        pixels_.size() < byteCount(width_, height_)) {
         return;
     }
-    uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                           static_cast<size_t>(x)) * 4];
+    uint8_t* p =
+        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
+                 4];
     p[0] = toByte(c.r);
     p[1] = toByte(c.g);
     p[2] = toByte(c.b);
@@ -65,8 +73,9 @@ Color Texture2D::getPixel(int x, int y) const {
     }
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
-    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                 static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
+                 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -74,6 +83,9 @@ GpuHandle Texture2D::gpuHandle() {
     RenderDevice* device = RenderDevice::current();
     if (device == nullptr) {
         return 0;
+    }
+    if (madeElsewhere(gpu_, gpuDevice_)) {
+        gpu_ = 0;
     }
     if (gpu_ != 0 && uploadedVersion_ == version_) {
         return gpu_;
@@ -97,6 +109,7 @@ GpuHandle Texture2D::gpuHandle() {
     } else {
         device->updateTexture(gpu_, desc, data);
     }
+    gpuDevice_ = device->serial();
     uploadedVersion_ = version_;
     return gpu_;
 }
@@ -143,7 +156,7 @@ Cubemap::Cubemap(int size) {
 
 Cubemap::~Cubemap() {
     if (gpu_ != 0) {
-        if (RenderDevice* device = RenderDevice::current()) {
+        if (RenderDevice* device = RenderDevice::currentIf(gpuDevice_)) {
             device->destroyTexture(gpu_);
         }
     }
@@ -153,6 +166,9 @@ GpuHandle Cubemap::gpuHandle() {
     RenderDevice* device = RenderDevice::current();
     if (device == nullptr) {
         return 0;
+    }
+    if (madeElsewhere(gpu_, gpuDevice_)) {
+        gpu_ = 0;
     }
     if (gpu_ != 0 && uploadedVersion_ == version_) {
         return gpu_;
@@ -176,8 +192,8 @@ GpuHandle Cubemap::gpuHandle() {
         all.insert(all.end(), f.begin(), f.end());
     }
     if (!ok) {
-        Log::engineError("cubemap \"" + name + "\": a face is not " + std::to_string(width_) +
-                         "x" + std::to_string(width_) + " RGBA8; uploaded uninitialised");
+        Log::engineError("cubemap \"" + name + "\": a face is not " + std::to_string(width_) + "x" +
+                         std::to_string(width_) + " RGBA8; uploaded uninitialised");
     }
     const void* data = ok ? all.data() : nullptr;
     if (gpu_ == 0) {
@@ -185,6 +201,7 @@ GpuHandle Cubemap::gpuHandle() {
     } else {
         device->updateTexture(gpu_, desc, data);
     }
+    gpuDevice_ = device->serial();
     uploadedVersion_ = version_;
     return gpu_;
 }
@@ -204,6 +221,9 @@ RenderTexture::~RenderTexture() {
 }
 
 bool RenderTexture::create() {
+    if (madeElsewhere(gpu_, gpuDevice_)) {
+        gpu_ = 0;
+    }
     if (gpu_ != 0) {
         return true;
     }
@@ -227,6 +247,7 @@ bool RenderTexture::create() {
     desc.wrap = wrapMode;
     desc.cube = cube;
     gpu_ = device->createRenderTarget(desc);
+    gpuDevice_ = device->serial();
     if (gpu_ == 0) {
         if (device->type() == GraphicsDeviceType::Null) {
             createdOnNull_ = true;
@@ -242,7 +263,7 @@ bool RenderTexture::create() {
 
 void RenderTexture::release() {
     if (gpu_ != 0) {
-        if (RenderDevice* device = RenderDevice::current()) {
+        if (RenderDevice* device = RenderDevice::currentIf(gpuDevice_)) {
             device->destroyRenderTarget(gpu_);
         }
         gpu_ = 0;
@@ -251,6 +272,9 @@ void RenderTexture::release() {
 }
 
 GpuHandle RenderTexture::gpuHandle() {
+    if (madeElsewhere(gpu_, gpuDevice_)) {
+        gpu_ = 0;
+    }
     if (gpu_ == 0 && (RenderDevice::current() != nullptr || !createdOnNull_)) {
         create();
     }

@@ -55,6 +55,7 @@ private:
     uint64_t version_ = 1;
     uint64_t uploadedVersion_ = 0;
     GpuHandle gpu_ = 0;
+    uint64_t gpuDevice_ = 0;
 };
 
 // Six RGBA8 faces (+x, −x, +y, −y, +z, −z), each size × size.
@@ -72,6 +73,7 @@ private:
     uint64_t version_ = 1;
     uint64_t uploadedVersion_ = 0;
     GpuHandle gpu_ = 0;
+    uint64_t gpuDevice_ = 0;
 };
 
 // A texture cameras and command lists draw into.
@@ -102,6 +104,7 @@ private:
     int depthBits_;
     TextureFormat format_;
     GpuHandle gpu_ = 0;
+    uint64_t gpuDevice_ = 0;
     bool createdOnNull_ = false;
 };
 

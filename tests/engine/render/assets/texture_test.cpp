@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "test_support.h"
 
@@ -59,6 +60,37 @@ TEST(Texture2DTest, ApplyUploadsOnTheNextUse) {
     EXPECT_EQ(device.texturesCreated, 1);
     t.reset();
     EXPECT_EQ(device.texturesDestroyed, 1);
+}
+
+// Shared textures and meshes outlive a device; on the next one they upload again instead of
+// binding (or destroying) handles the first one made.
+TEST(DeviceHandlesTest, ALaterDeviceGetsItsOwnUploads) {
+    auto texture = std::make_unique<Texture2D>(4, 4, false);
+    auto target = std::make_unique<RenderTexture>(8, 8, 16);
+    auto mesh = meshes::box();
+    {
+        CountingDevice first;
+        DeviceScope scope(&first);
+        ASSERT_NE(texture->gpuHandle(), 0u);
+        ASSERT_NE(target->gpuHandle(), 0u);
+        ASSERT_NE(mesh->gpuHandle(), 0u);
+    }
+    CountingDevice second;
+    DeviceScope scope(&second);
+    EXPECT_NE(texture->gpuHandle(), 0u);
+    EXPECT_NE(target->gpuHandle(), 0u);
+    EXPECT_NE(mesh->gpuHandle(), 0u);
+    EXPECT_EQ(second.texturesCreated, 1);
+    EXPECT_EQ(second.texturesUpdated, 0);
+    EXPECT_EQ(second.targetsCreated, 1);
+    EXPECT_EQ(second.meshesCreated, 1);
+    EXPECT_EQ(second.meshesDestroyed, 0) << "the first device's mesh is not this one's to destroy";
+    texture.reset();
+    target.reset();
+    mesh.reset();
+    EXPECT_EQ(second.texturesDestroyed, 1);
+    EXPECT_EQ(second.targetsDestroyed, 1);
+    EXPECT_EQ(second.meshesDestroyed, 1);
 }
 
 TEST(Texture2DTest, NoDeviceNoHandle) {
