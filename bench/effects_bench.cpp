@@ -6,14 +6,8 @@
 
 #include <memory>
 
-#include "app/game_main.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/scene_manager.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/render_pipeline.h"
-#include "engine/store/settings_store.h"
 #include "game/game_play.h"
 #include "headless_frame.h"
 #include "rendering/reflection/mirror_reflection.h"
@@ -51,46 +45,20 @@ bool setUp(View view, bool effectOn) {
 
 void effectFrame(benchmark::State& state, View view, bool effectOn) {
     bench::HeadlessFrame headless(state, true);
-    if (!headless.ok()) {
-        return;
-    }
-    app::registerTypes();
-    engine::Input::reset();
-    auto store = engine::SettingsStore::inMemory();
-    engine::Settings::use(store.get());
-    engine::Settings::setInt("Level", 1);
-    engine::Settings::setInt("Vehicle", 1);
-    {
-        engine::Engine eng;
-        engine::InputSystem input;
-        engine::PhysicsWorld physics;
-        engine::RenderSystem render;
-        eng.addSystem(&input);
-        eng.addSystem(&physics);
-        eng.addSystem(&render);
-        if (!engine::SceneManager::loadBuildList() ||
-            !engine::SceneManager::loadSceneNow("GamePlay3a")) {
-            state.SkipWithError("the GamePlay3a scene did not load");
-        } else {
-            eng.frame(bench::kFrameSeconds);
-            if (game::GamePlay::instance) {
-                game::GamePlay::instance->okObjective();
-            }
-            if (!setUp(view, effectOn)) {
-                state.SkipWithError("the lake, its viewpoint or the light camera is missing");
-            } else {
-                for (int i = 0; i < kWarmUpFrames; ++i) {
-                    eng.frame(bench::kFrameSeconds);
-                }
-                headless.measure(state, eng);
-            }
+    headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}}, [&](engine::Engine& eng) {
+        eng.frame(bench::kFrameSeconds);
+        if (game::GamePlay::instance) {
+            game::GamePlay::instance->okObjective();
         }
-        eng.removeSystem(&render);
-        eng.removeSystem(&physics);
-        eng.removeSystem(&input);
-    }
-    engine::Settings::use(nullptr);
-    engine::Input::reset();
+        if (!setUp(view, effectOn)) {
+            state.SkipWithError("the lake, its viewpoint or the light camera is missing");
+            return;
+        }
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            eng.frame(bench::kFrameSeconds);
+        }
+        headless.measure(state, eng);
+    });
 }
 
 // A fixed count keeps the runs comparable; the vehicle stands at the spawn point throughout.

@@ -2,13 +2,17 @@
 
 // Shared set-up for the headless frame benchmarks: a 1280×720 screen drawn by the GL device
 // (an EGL surfaceless context) or by the null device, the engine's process-wide state reset for
-// a deterministic run, and the timed frames with their draw statistics as counters.
+// a deterministic run, a shipped scene loaded with the game's types, and the timed frames with
+// their draw statistics as counters.
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/game_main.h"
 #include "engine/backend/egl/headless_context.h"
 #include "engine/core/application.h"
 #include "engine/core/assets.h"
@@ -17,12 +21,16 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_device.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_stats.h"
 #include "engine/render/shader.h"
+#include "engine/store/settings_store.h"
 
 #ifndef SLOPESTER_ASSET_DIR
 #define SLOPESTER_ASSET_DIR "assets"
@@ -75,6 +83,44 @@ public:
     HeadlessFrame& operator=(const HeadlessFrame&) = delete;
 
     bool ok() const { return device_ != nullptr; }
+
+    // Loads `scene` into an engine with input, physics and rendering, every game type registered
+    // and a store in memory holding `ints`, and runs `body` with that engine; a scene that does
+    // not load skips the run.
+    template <class Body>
+    void inScene(benchmark::State& state, const std::string& scene,
+                 std::initializer_list<std::pair<const char*, int>> ints, Body body) {
+        if (!ok()) {
+            return;
+        }
+        app::registerTypes();
+        engine::Input::reset();
+        auto store = engine::SettingsStore::inMemory();
+        engine::Settings::use(store.get());
+        for (const auto& [key, value] : ints) {
+            engine::Settings::setInt(key, value);
+        }
+        {
+            engine::Engine eng;
+            engine::InputSystem input;
+            engine::PhysicsWorld physics;
+            engine::RenderSystem render;
+            eng.addSystem(&input);
+            eng.addSystem(&physics);
+            eng.addSystem(&render);
+            if (!engine::SceneManager::loadBuildList() ||
+                !engine::SceneManager::loadSceneNow(scene)) {
+                state.SkipWithError(("the " + scene + " scene did not load").c_str());
+            } else {
+                body(eng);
+            }
+            eng.removeSystem(&render);
+            eng.removeSystem(&physics);
+            eng.removeSystem(&input);
+        }
+        engine::Settings::use(nullptr);
+        engine::Input::reset();
+    }
 
     // Times the benchmark's frames, each to its last fragment (reading a pixel waits for the
     // GPU), and reports the average draw statistics per frame.

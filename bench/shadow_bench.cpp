@@ -20,17 +20,15 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/draw_submitter.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/render_stats.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shadow_pass.h"
-#include "engine/store/settings_store.h"
 #include "headless_frame.h"
 #include "rendering/shadows/combined_shadows.h"
 #include "rendering/shadows/switch_features.h"
@@ -58,35 +56,14 @@ void inShadowBench(benchmark::State& state, bool combined, bench::HeadlessFrame&
     if (!headless.ok()) {
         return;
     }
-    app::registerTypes();
-    engine::Input::reset();
     engine::QualitySettings::setShadowDistance(kShadowDistance);
     rendering::SwitchFeatures::selection = combined ? 0 : 1;
-    auto store = engine::SettingsStore::inMemory();
-    engine::Settings::use(store.get());
-    {
-        engine::Engine eng;
-        engine::InputSystem input;
-        engine::PhysicsWorld physics;
-        engine::RenderSystem render;
-        eng.addSystem(&input);
-        eng.addSystem(&physics);
-        eng.addSystem(&render);
-        if (!engine::SceneManager::loadBuildList() ||
-            !engine::SceneManager::loadSceneNow("ShadowBench")) {
-            state.SkipWithError("the ShadowBench scene did not load");
-        } else {
-            for (int i = 0; i < kWarmUpFrames; ++i) {
-                eng.frame(bench::kFrameSeconds);
-            }
-            body(eng);
+    headless.inScene(state, "ShadowBench", {}, [&](engine::Engine& eng) {
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            eng.frame(bench::kFrameSeconds);
         }
-        eng.removeSystem(&render);
-        eng.removeSystem(&physics);
-        eng.removeSystem(&input);
-    }
-    engine::Settings::use(nullptr);
-    engine::Input::reset();
+        body(eng);
+    });
     rendering::SwitchFeatures::selection = 0;
 }
 
@@ -156,7 +133,6 @@ void combineTrees(benchmark::State& state) {
     engine::SceneManager::reset();
 }
 
-// GL first: textures the engine caches for the process keep the handle of the first device.
 BENCHMARK_CAPTURE(shadowBenchFrame, gl_combined, true, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -6,28 +6,21 @@
 
 namespace Groundcoat {
 
-void GroundcoatViewpoint::Show(bool on) {
-    if (on && !shown_ && fogDensity >= 0.0f) {
+void GroundcoatViewpoint::onShownChanged(bool on) {
+    if (fogDensity < 0.0f) {
+        return;
+    }
+    if (on) {
         sceneFogDensity_ = engine::RenderSettings::fogDensity;
         engine::RenderSettings::fogDensity = fogDensity;
-    } else if (!on && shown_ && fogDensity >= 0.0f) {
+    } else {
         engine::RenderSettings::fogDensity = sceneFogDensity_;
-    }
-    shown_ = on;
-    if (view) {
-        view->setActive(on);
-    }
-}
-
-void GroundcoatViewpoint::onDisable() {
-    if (shown_) {
-        Show(false);
     }
 }
 
 void GroundcoatViewpoint::reflect(engine::Reflector& r) {
-    r.field("view", view).field("fogDensity", fogDensity);
-    r.op("Show", &GroundcoatViewpoint::Show);
+    reflectView(r);
+    r.field("fogDensity", fogDensity);
 }
 
 }  // namespace Groundcoat

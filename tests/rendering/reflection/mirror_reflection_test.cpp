@@ -7,16 +7,12 @@
 #include "engine/render/texture.h"
 #include "rendering/reflection/mirror_reflection.h"
 #include "rendering/reflection/planar_realtime_reflection.h"
-#include "tests/engine/render/scene_gl/scene_gl_test_support.h"
+#include "tests/rendering/scene_gl_names.h"
 
 namespace rendering {
 namespace {
 
-using engine::Camera;
-using engine::GameObject;
-using engine::MeshRenderer;
-using engine::Vector3;
-using namespace engine::scene_gl_test;
+using namespace scene_gl_names;
 
 class MirrorTest : public SceneGlTest {
 protected:

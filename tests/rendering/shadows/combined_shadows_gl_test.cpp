@@ -6,16 +6,12 @@
 #include "engine/render/texture.h"
 #include "rendering/shadows/combined_mesh.h"
 #include "rendering/shadows/combined_shadows.h"
-#include "tests/engine/render/scene_gl/scene_gl_test_support.h"
+#include "tests/rendering/scene_gl_names.h"
 
 namespace rendering {
 namespace {
 
-using engine::Camera;
-using engine::GameObject;
-using engine::MeshRenderer;
-using engine::Vector3;
-using namespace engine::scene_gl_test;
+using namespace scene_gl_names;
 
 // The camera leaves this layer out, so what darkens the ground is the combined mesh's shadow and
 // never the tree drawn over it.

@@ -6,16 +6,12 @@
 #include "rendering/shadows/create_depth_map.h"
 #include "rendering/shadows/shadow_map.h"
 #include "rendering/shadows/shadow_utils.h"
-#include "tests/engine/render/scene_gl/scene_gl_test_support.h"
+#include "tests/rendering/scene_gl_names.h"
 
 namespace rendering {
 namespace {
 
-using engine::Camera;
-using engine::GameObject;
-using engine::MeshRenderer;
-using engine::Vector3;
-using namespace engine::scene_gl_test;
+using namespace scene_gl_names;
 
 class DepthMapTest : public SceneGlTest {
 protected:

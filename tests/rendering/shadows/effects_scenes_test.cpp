@@ -8,12 +8,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/world.h"
-#include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
-#include "engine/render/render_device.h"
-#include "engine/render/render_pipeline.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "game/game_play.h"
@@ -24,30 +20,16 @@
 #include "rendering/shadows/mobile_shadow.h"
 #include "rendering/shadows/shadow_map.h"
 #include "rendering/shadows/shadow_projector.h"
-#include "tests/game/game_fixture.h"
+#include "tests/rendering/shadows/null_device_scene_fixture.h"
 
 namespace rendering {
 namespace {
 
-class EffectsScenes : public GameFixture {
+class EffectsScenes : public NullDeviceScene {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        NullDeviceScene::SetUp();
         engine::LayerMask::load();
-        engine::Screen::setSize(1280, 720);
-        device = engine::makeNullDevice();
-        engine::RenderDevice::setCurrent(device.get());
-        eng->addSystem(&input);
-        eng->addSystem(&physics);
-        eng->addSystem(&render);
-    }
-    void TearDown() override {
-        eng->removeSystem(&render);
-        eng->removeSystem(&physics);
-        eng->removeSystem(&input);
-        GameFixture::TearDown();
-        engine::SceneManager::reset();
-        engine::RenderDevice::setCurrent(nullptr);
     }
     static engine::GameObject* object(const std::string& path) {
         engine::GameObject* go = engine::World::current().findIncludingInactive(path);
@@ -61,11 +43,6 @@ protected:
         EXPECT_NE(c, nullptr) << path;
         return c;
     }
-
-    std::unique_ptr<engine::RenderDevice> device;
-    engine::InputSystem input;
-    engine::PhysicsWorld physics;
-    engine::RenderSystem render;
 };
 
 TEST_F(EffectsScenes, DrivingSceneMirrorsTheLakeAndShadowsTheProps) {

@@ -10,39 +10,25 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/render_device.h"
-#include "engine/render/render_pipeline.h"
 #include "engine/ui/text.h"
 #include "rendering/shadows/combined_mesh.h"
 #include "rendering/shadows/combined_shadows.h"
 #include "rendering/shadows/switch_features.h"
 #include "settings/fps_fs.h"
-#include "tests/game/game_fixture.h"
+#include "tests/rendering/shadows/null_device_scene_fixture.h"
 
 namespace rendering {
 namespace {
 
-class SwitchFeaturesTest : public GameFixture {
+class SwitchFeaturesTest : public NullDeviceScene {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
+        NullDeviceScene::SetUp();
         SwitchFeatures::selection = 0;
         engine::Input::reset();
-        engine::Screen::setSize(1280, 720);
-        device = engine::makeNullDevice();
-        engine::RenderDevice::setCurrent(device.get());
-        eng->addSystem(&input);
-        eng->addSystem(&physics);
-        eng->addSystem(&render);
     }
     void TearDown() override {
-        eng->removeSystem(&render);
-        eng->removeSystem(&physics);
-        eng->removeSystem(&input);
-        GameFixture::TearDown();
-        engine::SceneManager::reset();
-        engine::RenderDevice::setCurrent(nullptr);
+        NullDeviceScene::TearDown();
         engine::Input::reset();
         SwitchFeatures::selection = 0;
     }
@@ -70,10 +56,6 @@ protected:
     }
 
     SwitchFeatures* sw = nullptr;
-    std::unique_ptr<engine::RenderDevice> device;
-    engine::InputSystem input;
-    engine::PhysicsWorld physics;
-    engine::RenderSystem render;
 };
 
 TEST_F(SwitchFeaturesTest, EachFrameTogglesAtMostOnce) {
