@@ -1,18 +1,11 @@
-// Any integer, float or text under any key the game reads, then a run of the menu screens or the
-// driving level with player actions chosen by the input, headless on the null renderer. Progress
-// the store held must survive whatever the screens make of the values.
+#include "fuzz/stored_values_harness.h"
+
 #include <climits>
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/game_main.h"
@@ -23,24 +16,24 @@
 #include "engine/core/engine.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/scene_document.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_device.h"
 #include "engine/render/render_pipeline.h"
-#include "engine/store/settings_store.h"
 #include "platform/ads/ads_sdks.h"
 
+namespace fuzz {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-// Bounds one input's run: a scene load takes a few frames, a screen change about 1.3 s.
-constexpr int kMaxActions = 24;
-constexpr int kMaxFrames = 900;
 
+// Every key the game reads, ours included.
 const char* const kKeys[] = {
     "TotalEarning",
     "Vehicle",
@@ -60,6 +53,9 @@ const char* const kKeys[] = {
     "ResQuality",
     "nt",
     "soo",
+    "ShowFps",
+    "Fog",
+    "Shadows",
     "Vehicle1",
     "Vehicle2",
     "Vehicle3",
@@ -94,75 +90,6 @@ const int kSpecialInts[] = {0,
                             -100};
 constexpr size_t kSpecialCount = sizeof(kSpecialInts) / sizeof(kSpecialInts[0]);
 
-const char* const kStartScenes[] = {"MainMenu", "GamePlay3a"};
-
-// What a player can do on the three menu screens and in the driving level.
-const char* const kActions[] = {
-    "frames 1",
-    "frames 10",
-    "wait 1.5",
-    "click op:MainMenu.Play",
-    "click op:MainMenu.ShowRateDialog",
-    "click op:MainMenu.RateUsNow",
-    "click op:VehicleSelection.LeftFun",
-    "click op:VehicleSelection.RightFun",
-    "click op:VehicleSelection.showDialogs",
-    "click op:VehicleSelection.UnlockYesFun",
-    "click op:VehicleSelection.UnlockNoBtn",
-    "click op:VehicleSelection.CashOKBtnFun",
-    "click op:VehicleSelection.unlockFunction",
-    "click op:VehicleSelection.RewardOKBtnFun",
-    "click op:VehicleSelection.NextBtnFun",
-    "click op:VehicleSelection.BackButtonFun",
-    "call VehicleSelection.GiveReward",
-    "click op:Levelselection.LoadLevel(1)",
-    "click op:Levelselection.LoadLevel(2)",
-    "click op:Levelselection.LoadLevel(5)",
-    "click op:Levelselection.LoadLevel(8)",
-    "click op:Levelselection.OkButtonClick",
-    "click op:Levelselection.unlocklevelbutton",
-    "click op:Levelselection.BackButton",
-    "click op:Levelselection.nextButtonFunction",
-    "click op:GamePlay.okObjective",
-    "click op:GamePlay.pauseFunction",
-    "click op:GamePlay.resumeFunction",
-    "click op:GamePlay.switchCameraFunction",
-    "click op:GamePlay.restart",
-    "click op:GamePlay.Next",
-    "call GamePlay.LevelComplete",
-    "call GamePlay.GameFailed",
-    "key down Up",
-    "key up Up",
-};
-constexpr size_t kActionCount = sizeof(kActions) / sizeof(kActions[0]);
-
-// Reads the input front to back; past its end every read gives zeros.
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool empty() const { return pos_ >= size_; }
-    uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    int32_t int32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) {
-            v |= static_cast<uint32_t>(byte()) << (8 * i);
-        }
-        return static_cast<int32_t>(v);
-    }
-    std::string text(size_t length) {
-        std::string s;
-        while (s.size() < length && !empty()) {
-            s.push_back(static_cast<char>(byte()));
-        }
-        return s;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
 struct Game {
     std::unique_ptr<engine::RenderDevice> device;
     std::unique_ptr<engine::Engine> eng;
@@ -172,16 +99,17 @@ struct Game {
 };
 
 Game* game = nullptr;
+const char* targetName = "stored_values";
 
 void check(bool ok, const std::string& what) {
     if (!ok) {
-        std::fprintf(stderr, "stored_values: %s\n", what.c_str());
+        std::fprintf(stderr, "%s: %s\n", targetName, what.c_str());
         std::abort();
     }
 }
 
-// Generators are pure functions of their parameters and seed, and making the driving scene's
-// terrain and textures dominates a run, so each result is made once per process.
+// Generators are pure functions of their parameters and seed, so each result is made once per
+// process rather than at every load of a scene.
 void memoiseGenerators(const char* sceneName) {
     std::string error;
     const auto text = engine::Assets::readText(
@@ -204,32 +132,54 @@ void memoiseGenerators(const char* sceneName) {
     }
 }
 
-void frame() {
-    game->eng->frame(kFrame);
+}  // namespace
+
+int32_t Bytes::int32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        v |= static_cast<uint32_t>(byte()) << (8 * i);
+    }
+    return static_cast<int32_t>(v);
 }
 
-// Plays one action to its end; a click the screen does not offer now just does nothing.
-void play(const char* line, int& framesLeft) {
-    app::ScriptParseResult parsed = app::parseScript(line);
-    check(parsed.error.empty(), std::string("bad action ") + line);
-    app::ScriptPlayer player(std::move(parsed.script), ".", {});
-    while (framesLeft > 0 && player.beforeFrame() == app::ScriptPlayer::Status::Running) {
-        frame();
-        --framesLeft;
+std::string Bytes::text(size_t length) {
+    std::string s;
+    while (s.size() < length && !empty()) {
+        s.push_back(static_cast<char>(byte()));
+    }
+    return s;
+}
+
+Progress::Progress(const engine::SettingsStore& store) {
+    // Only a whole-number value is progress; a text or float under the key reads as a default.
+    if (store.hasKey("UnlockedLevel") &&
+        store.getInt("UnlockedLevel", 1) == store.getInt("UnlockedLevel", 2)) {
+        unlocked_ = store.getInt("UnlockedLevel");
+    }
+    for (int v = 1; v <= 7; ++v) {
+        owned_[v] = store.getInt("Vehicle" + std::to_string(v)) != 0;
     }
 }
 
-}  // namespace
+void Progress::checkKept(const engine::SettingsStore& store) const {
+    if (unlocked_) {
+        check(store.getInt("UnlockedLevel", INT_MIN) >= *unlocked_,
+              "\"UnlockedLevel\" went down from " + std::to_string(*unlocked_));
+    }
+    for (int v = 1; v <= 7; ++v) {
+        check(!owned_[v] || store.getInt("Vehicle" + std::to_string(v)) != 0,
+              "vehicle " + std::to_string(v) + " was owned and is locked again");
+    }
+}
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void startGame(const char* target, std::span<const char* const> scenes) {
+    targetName = target;
     engine::Log::setStderrEnabled(false);
     engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
     engine::LayerMask::load();
     std::string adsError;
-    if (!platform::loadAdSdks((engine::Assets::root() / "ads-sim.json").string(), &adsError)) {
-        std::fprintf(stderr, "stored_values: %s\n", adsError.c_str());
-        std::abort();
-    }
+    check(platform::loadAdSdks((engine::Assets::root() / "ads-sim.json").string(), &adsError),
+          adsError);
     engine::Screen::setSize(1280, 720);
     engine::Application::setPlatform(engine::RuntimePlatform::Headless);
     engine::SceneManager::setDeterministic(true);
@@ -242,17 +192,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     game->eng->addSystem(&game->physics);
     game->eng->addSystem(&game->render);
     check(engine::SceneManager::loadBuildList(), "no build list");
-    for (const char* scene : kStartScenes) {
+    for (const char* scene : scenes) {
         memoiseGenerators(scene);
     }
-    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes in(data, size);
-    const char* scene = kStartScenes[in.byte() % 2];
+std::unique_ptr<engine::SettingsStore> fillStore(Bytes& in) {
     const size_t writes = in.byte() % 16;
-
     auto store = engine::SettingsStore::inMemory();
     engine::Settings::use(store.get());
     for (size_t i = 0; i < writes && !in.empty(); ++i) {
@@ -277,19 +223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
+    return store;
+}
 
-    // Progress held at the start, which nothing the player does may take away.
-    const std::optional<int> unlocked =
-        store->hasKey("UnlockedLevel") &&
-                store->getInt("UnlockedLevel", 1) == store->getInt("UnlockedLevel", 2)
-            ? std::optional<int>(store->getInt("UnlockedLevel"))
-            : std::nullopt;
-    bool owned[8] = {};
-    for (int v = 1; v <= 7; ++v) {
-        owned[v] = store->getInt("Vehicle" + std::to_string(v)) != 0;
-    }
-
-    // The process-wide state a fresh start of the game would have.
+bool startScene(const char* scene) {
     engine::Time::reset();
     engine::Time::setTimeScale(1.0f);
     engine::Application::reset();
@@ -297,26 +234,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Screen::setSize(1280, 720);
     engine::Physics::resetSettings();
     engine::Input::reset();
-    if (engine::SceneManager::loadSceneNow(scene)) {
-        int framesLeft = kMaxFrames;
-        play("frames 3", framesLeft);
-        for (int a = 0; a < kMaxActions && !in.empty() && framesLeft > 0; ++a) {
-            play(kActions[in.byte() % kActionCount], framesLeft);
-        }
-    }
+    return engine::SceneManager::loadSceneNow(scene);
+}
 
-    if (unlocked) {
-        check(store->getInt("UnlockedLevel", INT_MIN) >= *unlocked,
-              "\"UnlockedLevel\" went down from " + std::to_string(*unlocked));
+void playActions(Bytes& in, std::span<const char* const> actions, int maxActions, int maxFrames,
+                 bool (*keepPlaying)()) {
+    int framesLeft = maxFrames;
+    // Plays one line to its end; a click the screen does not offer now just does nothing.
+    auto play = [&](const char* line) {
+        app::ScriptParseResult parsed = app::parseScript(line);
+        check(parsed.error.empty(), std::string("bad action ") + line);
+        app::ScriptPlayer player(std::move(parsed.script), ".", {});
+        while (framesLeft > 0 && keepPlaying() &&
+               player.beforeFrame() == app::ScriptPlayer::Status::Running) {
+            game->eng->frame(kFrame);
+            --framesLeft;
+        }
+    };
+    play("frames 3");
+    for (int a = 0; a < maxActions && !in.empty() && framesLeft > 0 && keepPlaying(); ++a) {
+        play(actions[in.byte() % actions.size()]);
     }
-    for (int v = 1; v <= 7; ++v) {
-        check(!owned[v] || store->getInt("Vehicle" + std::to_string(v)) != 0,
-              "vehicle " + std::to_string(v) + " was owned and is locked again");
-    }
-    // Loads still in flight would land in the next input's run.
+}
+
+void endRun() {
+    // The scene goes now, within the input that made it: its teardown belongs to this run, and
+    // everything the run allocated is freed before the next begins, as the leak check expects.
+    engine::World::current().replaceActiveScene(std::make_unique<engine::Scene>("", -1));
     engine::SceneManager::reset();
     engine::SceneManager::setDeterministic(true);
     engine::Settings::use(nullptr);
     engine::Log::clearCapture();
-    return 0;
 }
+
+}  // namespace fuzz
