@@ -93,6 +93,22 @@ int initialise(sqlite3* db) {
     return rc;
 }
 
+// Reading the rows does not visit free pages or the table's inner structure that later writes
+// depend on; a settings file is small enough to check them all at start-up.
+Status checkIntact(sqlite3* db, std::string& reason) {
+    std::string check;
+    const int rc = queryText(db, "PRAGMA quick_check(1)", check);
+    if (rc != SQLITE_OK) {
+        reason = describe(db, "it is damaged");
+        return classify(rc);
+    }
+    if (check != "ok") {
+        reason = "it is damaged: " + check;
+        return Status::NotAStore;
+    }
+    return Status::Opened;
+}
+
 // A store file is either one we made or a database with nothing in it yet; anything else is
 // reported with the reason it is not a store.
 Status recognise(sqlite3* db, std::string& reason) {
@@ -112,6 +128,11 @@ Status recognise(sqlite3* db, std::string& reason) {
         if (objects != 0) {
             reason = "it is a SQLite database of another program";
             return Status::NotAStore;
+        }
+        // An empty database can still be damaged; made ours, it would be refused at the next start
+        // with everything written to it.
+        if (const Status intact = checkIntact(db, reason); intact != Status::Opened) {
+            return intact;
         }
         rc = initialise(db);
         if (rc != SQLITE_OK) {
@@ -135,19 +156,7 @@ Status recognise(sqlite3* db, std::string& reason) {
         reason = "it has unknown layout version " + std::to_string(version);
         return Status::NotAStore;
     }
-    // Reading the rows does not visit free pages or the table's inner structure that later writes
-    // depend on; a settings file is small enough to check them all at start-up.
-    std::string check;
-    rc = queryText(db, "PRAGMA quick_check(1)", check);
-    if (rc != SQLITE_OK) {
-        reason = describe(db, "it is damaged");
-        return classify(rc);
-    }
-    if (check != "ok") {
-        reason = "it is damaged: " + check;
-        return Status::NotAStore;
-    }
-    return Status::Opened;
+    return checkIntact(db, reason);
 }
 
 }  // namespace

@@ -77,6 +77,15 @@ void writeStoreOfUnknownFormat(const std::filesystem::path& file) {
     writeBytes(file, bytes);
 }
 
+// An empty database whose header has lost its free page: nothing in it, but damaged.
+void writeEmptyDatabaseWithALostPage(const std::filesystem::path& file) {
+    RawDatabase(file).exec("CREATE TABLE t(x); DROP TABLE t");
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 40u);
+    bytes.replace(32, 8, std::string(8, '\0'));  // first free page and free page count
+    writeBytes(file, bytes);
+}
+
 TEST_F(StoreRecovery, BadFilesAreMovedAsideAndAFreshStoreStarts) {
     struct Case {
         const char* name;
@@ -92,6 +101,7 @@ TEST_F(StoreRecovery, BadFilesAreMovedAsideAndAFreshStoreStarts) {
         {"truncated store", writeTruncatedStore},
         {"store without its table", writeStoreWithoutTable},
         {"store of an unknown format", writeStoreOfUnknownFormat},
+        {"empty database with a lost page", writeEmptyDatabaseWithALostPage},
     };
     int caseNumber = 0;
     for (const Case& c : cases) {
