@@ -1,12 +1,50 @@
 #include "engine/core/scene_document.h"
 
+#include <cmath>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "engine/core/assets.h"
 
 namespace engine {
 namespace {
+
+// Generators read their settings as int or float; a number past either (1E60, 2^40) would not
+// convert, so such a setting is refused by name. Nesting is already limited by the parse.
+std::optional<std::string> numberOutOfRange(const nlohmann::json& value, const std::string& path) {
+    constexpr double kLimit = 2147483647.0;
+    if (value.is_number_float()) {
+        const double v = value.get<double>();
+        return std::isfinite(v) && std::fabs(v) <= kLimit ? std::nullopt : std::optional(path);
+    }
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        const int64_t v = value.get<int64_t>();
+        const bool fits =
+            v >= -static_cast<int64_t>(kLimit) - 1 && v <= static_cast<int64_t>(kLimit);
+        return fits ? std::nullopt : std::optional(path);
+    }
+    if (value.is_number_unsigned()) {
+        return value.get<uint64_t>() <= static_cast<uint64_t>(kLimit) ? std::nullopt
+                                                                      : std::optional(path);
+    }
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (auto bad = numberOutOfRange(item, path + "." + key)) {
+                return bad;
+            }
+        }
+    }
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (auto bad = numberOutOfRange(value[i], path + "[" + std::to_string(i) + "]")) {
+                return bad;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 void collectPrefabNames(const nlohmann::json& node, std::set<std::string>& names) {
     if (!node.is_object()) {
@@ -207,6 +245,10 @@ void runGenerators(SceneDocument& doc, const std::function<void(float)>& progres
             seed = s->get<uint64_t>();
         }
         const nlohmann::json params = entry.value("params", nlohmann::json::object());
+        if (const auto bad = numberOutOfRange(params, "params")) {
+            throw SceneLoadError(where + " \"" + id + "\": " + *bad +
+                                 " is out of range for a generator setting");
+        }
         try {
             doc.generated[id] = fn(params, seed);
         } catch (const std::exception& e) {

@@ -305,6 +305,35 @@ TEST_F(SceneLoadTest, UnknownSceneIsAnErrorAndTheCurrentSceneRunsOn) {
     }
 }
 
+TEST_F(SceneLoadTest, GeneratorSettingsNoIntOrFloatHoldsAreRefusedByName) {
+    const struct {
+        const char* params;
+        const char* mention;  // empty: the scene loads
+    } cases[] = {
+        {R"({"size": 3.3e60})", "params.size"},
+        {R"({"grid": [8, 4294967296]})", "params.grid[1]"},
+        {R"({"plateau": {"depth": -3000000000}})", "params.plateau.depth"},
+        {R"({"size": 4000.5, "octaves": -2, "cells": 2147483647})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        assets.scene("Bad", std::string(R"({"generate": [{"id": "tex", "generator": "test.slow",
+            "params": )") + c.params +
+                                R"(}], "objects": []})");
+        startIn("Start");
+        SceneManager::loadScene("Bad");
+        frames(3);
+        if (*c.mention == '\0') {
+            EXPECT_EQ(SceneManager::activeScene().name(), "Bad");
+            continue;
+        }
+        EXPECT_EQ(engineErrors("scene \"Bad\" not loaded"), 1u);
+        EXPECT_THAT(firstEngineError(), HasSubstr(std::string("\"tex\": ") + c.mention +
+                                                  " is out of range for a generator setting"));
+        EXPECT_EQ(SceneManager::activeScene().name(), "Start");
+    }
+}
+
 TEST_F(SceneLoadTest, MalformedSceneIsAnErrorNamingWhereAndTheCurrentSceneRunsOn) {
     // A value nested this deep used to overflow the stack while the error printed it.
     const std::string deep =
