@@ -1,6 +1,7 @@
 #include "engine/store/sqlite_database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -109,6 +110,21 @@ Status checkIntact(sqlite3* db, std::string& reason) {
     return Status::Opened;
 }
 
+// A header can name a newer write format: SQLite then reads the file but refuses every write, and
+// each commit would fail. A file the game has no permission to write is not damaged: it is left
+// untouched, and its commits fail as for any location the game cannot write to.
+Status checkWritable(sqlite3* db, std::string& reason) {
+    if (sqlite3_db_readonly(db, "main") != 1) {
+        return Status::Opened;
+    }
+    const char* path = sqlite3_db_filename(db, "main");
+    if (path == nullptr || ::access(path, W_OK) != 0) {
+        return Status::Opened;
+    }
+    reason = "its format can be read but not written";
+    return Status::NotAStore;
+}
+
 // A store file is either one we made or a database with nothing in it yet; anything else is
 // reported with the reason it is not a store.
 Status recognise(sqlite3* db, std::string& reason) {
@@ -156,7 +172,10 @@ Status recognise(sqlite3* db, std::string& reason) {
         reason = "it has unknown layout version " + std::to_string(version);
         return Status::NotAStore;
     }
-    return checkIntact(db, reason);
+    if (const Status intact = checkIntact(db, reason); intact != Status::Opened) {
+        return intact;
+    }
+    return checkWritable(db, reason);
 }
 
 }  // namespace

@@ -77,6 +77,19 @@ void writeStoreOfUnknownFormat(const std::filesystem::path& file) {
     writeBytes(file, bytes);
 }
 
+// One of our own files whose header names a write format newer than SQLite's: readable only.
+void writeStoreOfANewerWriteFormat(const std::filesystem::path& file) {
+    {
+        auto s = SettingsStore::open(file);
+        s->setInt("coins", 3);
+        ASSERT_TRUE(s->commit());
+    }
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 20u);
+    bytes[18] = '\x05';
+    writeBytes(file, bytes);
+}
+
 // An empty database whose header has lost its free page: nothing in it, but damaged.
 void writeEmptyDatabaseWithALostPage(const std::filesystem::path& file) {
     RawDatabase(file).exec("CREATE TABLE t(x); DROP TABLE t");
@@ -102,6 +115,7 @@ TEST_F(StoreRecovery, BadFilesAreMovedAsideAndAFreshStoreStarts) {
         {"store without its table", writeStoreWithoutTable},
         {"store of an unknown format", writeStoreOfUnknownFormat},
         {"empty database with a lost page", writeEmptyDatabaseWithALostPage},
+        {"store of a newer write format", writeStoreOfANewerWriteFormat},
     };
     int caseNumber = 0;
     for (const Case& c : cases) {
