@@ -101,7 +101,8 @@ Status checkIntact(sqlite3* db, std::string& reason) {
     const int rc = queryText(db, "PRAGMA quick_check(1)", check);
     if (rc != SQLITE_OK) {
         reason = describe(db, "it is damaged");
-        return classify(rc);
+        // A header claiming far more pages than the file holds runs the check out of memory.
+        return (rc & 0xff) == SQLITE_NOMEM ? Status::NotAStore : classify(rc);
     }
     if (check != "ok") {
         reason = "it is damaged: " + check;

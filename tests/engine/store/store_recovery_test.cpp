@@ -90,6 +90,12 @@ void writeStoreOfANewerWriteFormat(const std::filesystem::path& file) {
     writeBytes(file, bytes);
 }
 
+// One of our own files whose header claims so many pages that checking it runs out of memory.
+void writeStoreClaimingHugeSize(const std::filesystem::path& file) {
+    writeBytes(file, readBytes(std::filesystem::path(SLOPESTER_ASSET_DIR).parent_path() /
+                               "fuzz/corpus/store_file/check_out_of_memory.db"));
+}
+
 // An empty database whose header has lost its free page: nothing in it, but damaged.
 void writeEmptyDatabaseWithALostPage(const std::filesystem::path& file) {
     RawDatabase(file).exec("CREATE TABLE t(x); DROP TABLE t");
@@ -116,6 +122,7 @@ TEST_F(StoreRecovery, BadFilesAreMovedAsideAndAFreshStoreStarts) {
         {"store of an unknown format", writeStoreOfUnknownFormat},
         {"empty database with a lost page", writeEmptyDatabaseWithALostPage},
         {"store of a newer write format", writeStoreOfANewerWriteFormat},
+        {"store claiming a huge size", writeStoreClaimingHugeSize},
     };
     int caseNumber = 0;
     for (const Case& c : cases) {
