@@ -27,7 +27,10 @@ using Status = SqliteDatabase::Status;
 // naming a format this SQLite cannot read), not about reaching it.
 Status classify(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR
+    // A settings file is small: running out of memory reading it means its header claims far
+    // more than the file holds.
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR ||
+                   primary == SQLITE_NOMEM
                ? Status::NotAStore
                : Status::Unavailable;
 }
@@ -101,8 +104,7 @@ Status checkIntact(sqlite3* db, std::string& reason) {
     const int rc = queryText(db, "PRAGMA quick_check(1)", check);
     if (rc != SQLITE_OK) {
         reason = describe(db, "it is damaged");
-        // A header claiming far more pages than the file holds runs the check out of memory.
-        return (rc & 0xff) == SQLITE_NOMEM ? Status::NotAStore : classify(rc);
+        return classify(rc);
     }
     if (check != "ok") {
         reason = "it is damaged: " + check;

@@ -90,10 +90,10 @@ void writeStoreOfANewerWriteFormat(const std::filesystem::path& file) {
     writeBytes(file, bytes);
 }
 
-// One of our own files whose header claims so many pages that checking it runs out of memory.
-void writeStoreClaimingHugeSize(const std::filesystem::path& file) {
+// Files whose headers claim so much that reading or checking them runs out of memory.
+void writeFuzzSeed(const std::filesystem::path& file, const char* seed) {
     writeBytes(file, readBytes(std::filesystem::path(SLOPESTER_ASSET_DIR).parent_path() /
-                               "fuzz/corpus/store_file/check_out_of_memory.db"));
+                               "fuzz/corpus/store_file" / seed));
 }
 
 // An empty database whose header has lost its free page: nothing in it, but damaged.
@@ -122,7 +122,10 @@ TEST_F(StoreRecovery, BadFilesAreMovedAsideAndAFreshStoreStarts) {
         {"store of an unknown format", writeStoreOfUnknownFormat},
         {"empty database with a lost page", writeEmptyDatabaseWithALostPage},
         {"store of a newer write format", writeStoreOfANewerWriteFormat},
-        {"store claiming a huge size", writeStoreClaimingHugeSize},
+        {"store whose check runs out of memory",
+         [](const std::filesystem::path& f) { writeFuzzSeed(f, "check_out_of_memory.db"); }},
+        {"store whose first read runs out of memory",
+         [](const std::filesystem::path& f) { writeFuzzSeed(f, "read_out_of_memory.db"); }},
     };
     int caseNumber = 0;
     for (const Case& c : cases) {
