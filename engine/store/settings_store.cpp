@@ -227,7 +227,9 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
             s.database = std::move(opened.database);
             break;
         case SqliteDatabase::Status::ReadOnly:
-            s.stopSaving(notWritable.empty() ? opened.reason : notWritable);
+            s.stopSaving(notWritable.empty()
+                             ? opened.reason
+                             : "it can be read, but opening it to write failed: " + notWritable);
             break;
         default:
             // Nothing could be read: the file is left as it is, and reached again by a later
