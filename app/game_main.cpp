@@ -13,6 +13,7 @@
 #include "app/desktop_clipboard.h"
 #include "app/render_backend.h"
 #include "app/script_player.h"
+#include "app/store_commit_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
 #include "engine/audio/sdl_audio_output.h"
@@ -56,12 +57,6 @@ volatile std::sig_atomic_t stopSignal = 0;
 void onStopSignal(int) {
     stopSignal = 1;
 }
-
-// Commits the settings store at the end of every frame.
-class StoreCommitSystem : public engine::FrameSystem {
-public:
-    void endFrame() override { engine::Settings::store().commit(); }
-};
 
 bool displayReachable() {
     const char* x = std::getenv("DISPLAY");
@@ -175,6 +170,12 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     engine::SceneManager::setDeterministic(fixedStep);
     const std::filesystem::path dataDir =
         cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+    if (!cl.dataDir.empty()) {
+        if (const std::string why = engine::prepareDataDir(dataDir); !why.empty()) {
+            std::cerr << "slopester: --data-dir " << cl.dataDir << ": " << why << '\n';
+            return kUsageError;
+        }
+    }
     auto store = engine::SettingsStore::open(dataDir / engine::kStoreFileName);
     engine::Settings::use(store.get());
 

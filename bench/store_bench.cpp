@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/store/settings_store.h"
+#include "tests/engine/store/scratch_disk.h"
 
 namespace {
 
@@ -77,6 +79,47 @@ void changedWriteAndCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(changedWriteAndCommit);
+
+// One retry of a store whose save sits on a read-only file system: it reopens and checks the
+// file and fails, the most a frame pays while saving fails (once a second at most, and from the
+// first minute on once every 30 s). Compare with changedWriteAndCommit.
+void failingRetryOnAReadOnlySave(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "store-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        state.SkipWithError("mkdtemp failed");
+        return;
+    }
+    const std::filesystem::path dir = pattern;
+    {
+        engine::store_test::ScratchDisk disk(dir / "disk", 1024 * 1024);
+        if (!disk.error().empty()) {
+            state.SkipWithError(disk.error().c_str());
+            return;
+        }
+        const std::filesystem::path file = disk.dir() / engine::kStoreFileName;
+        {
+            auto save = engine::SettingsStore::open(file);
+            for (int i = 0; i < 200; ++i) {
+                save->setInt("stat" + std::to_string(i), i);
+            }
+        }
+        disk.setReadOnly(true);
+        engine::Log::setStderrEnabled(false);
+        auto store = engine::SettingsStore::open(file);
+        int coins = 0;
+        for (auto _ : state) {
+            store->setInt("coins", ++coins);
+            if (store->commit()) {
+                state.SkipWithError("a commit to a read-only file system succeeded");
+                break;
+            }
+        }
+        engine::Log::setStderrEnabled(true);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(failingRetryOnAReadOnlySave);
 
 }  // namespace
 

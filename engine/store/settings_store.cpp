@@ -1,5 +1,6 @@
 #include "engine/store/settings_store.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +47,11 @@ bool sameValue(const std::string& stored, std::string_view value) {
     return stored == value;
 }
 
+// Long enough that a store that cannot be written costs nothing measurable, short enough that
+// progress reaches the file soon after the disk or location recovers.
+constexpr double kFirstRetrySeconds = 1.0;
+constexpr double kLongestRetrySeconds = 30.0;
+
 SettingsStore* currentStore = nullptr;
 
 SettingsStore& privateStore() {
@@ -62,6 +68,42 @@ struct SettingsStore::Impl {
     std::unique_ptr<SqliteDatabase> database;
     std::filesystem::path file;
     std::filesystem::path movedAsideTo;
+    bool failing = false;
+    int savingStops = 0;
+    double retryDelay = 0.0;
+    double retryAt = 0.0;
+
+    // Once per outage, however many commits fail in it.
+    void stopSaving(const std::string& reason) {
+        if (failing) {
+            return;
+        }
+        failing = true;
+        ++savingStops;
+        Log::engineWarning("settings store " + file.string() + " cannot be written (" + reason +
+                           "); playing on with the values in memory and retrying");
+    }
+
+    // Reaches a file that could not be written before. Keys found there that memory lacks were
+    // never read, so they are taken in; memory wins for every other key.
+    bool reconnect(std::string& reason) {
+        Values rows;
+        const SqliteDatabase::RowSink sink = [&rows](std::string key, SettingValue value) {
+            rows.insert_or_assign(std::move(key), Entry{std::move(value)});
+        };
+        // Never waits for another writer on a frame, and never moves the file aside from here:
+        // whatever it holds was judged when the store opened.
+        SqliteDatabase::OpenResult opened = SqliteDatabase::open(file, sink, false);
+        if (opened.status != SqliteDatabase::Status::Opened) {
+            reason = opened.reason;
+            return false;
+        }
+        for (auto& [key, entry] : rows) {
+            values.try_emplace(key, std::move(entry));
+        }
+        database = std::move(opened.database);
+        return true;
+    }
 
     const SettingValue* find(std::string_view key) const {
         const auto it = values.find(key);
@@ -92,7 +134,7 @@ struct SettingsStore::Impl {
 SettingsStore::SettingsStore() : impl_(std::make_unique<Impl>()) {}
 
 SettingsStore::~SettingsStore() {
-    if (impl_->database != nullptr && !impl_->pending.empty()) {
+    if (!impl_->file.empty() && !impl_->pending.empty()) {
         commit();
     }
     if (currentStore == this) {
@@ -106,10 +148,16 @@ std::unique_ptr<SettingsStore> SettingsStore::inMemory() {
 
 std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& file) {
     std::unique_ptr<SettingsStore> store = inMemory();
+    Impl& s = *store->impl_;
     const std::string name = "settings store " + file.string();
     const std::string inMemoryOnly = "; keeping settings in memory only";
+    const auto memoryOnly = [&s] {
+        s.failing = true;
+        s.savingStops = 1;
+    };
     if (file.empty()) {
         Log::engineError("settings store: no file given" + inMemoryOnly);
+        memoryOnly();
         return store;
     }
     if (file.has_parent_path()) {
@@ -118,6 +166,18 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         if (ec) {
             Log::engineError(name + ": cannot create " + file.parent_path().string() + " (" +
                              ec.message() + ")" + inMemoryOnly);
+            memoryOnly();
+            return store;
+        }
+    }
+
+    {
+        // Something other than a file there is no save to read and never becomes one.
+        std::error_code ec;
+        const auto status = std::filesystem::status(file, ec);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            Log::engineError(name + " is not a file" + inMemoryOnly);
+            memoryOnly();
             return store;
         }
     }
@@ -127,32 +187,57 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         loaded.insert_or_assign(std::move(key), Entry{std::move(value)});
     };
     SqliteDatabase::OpenResult opened = SqliteDatabase::open(file, sink);
+    std::string notWritable;
+    if (opened.status == SqliteDatabase::Status::Unavailable) {
+        // What cannot be opened for writing may still be read: a valid save in a read-only
+        // location or on a full disk is played, never replaced.
+        notWritable = opened.reason;
+        loaded.clear();
+        opened = SqliteDatabase::read(file, sink);
+    }
     if (opened.status == SqliteDatabase::Status::NotAStore) {
         loaded.clear();
+        notWritable.clear();
         const store_detail::MovedAside moved = store_detail::moveAside(file);
         if (moved.to.empty()) {
             Log::engineError(name + " cannot be opened as a store (" + opened.reason +
                              ") and cannot be moved aside (" + moved.error + ")" + inMemoryOnly);
+            memoryOnly();
             return store;
         }
-        store->impl_->movedAsideTo = moved.to;
+        s.movedAsideTo = moved.to;
         Log::engineError(name + " cannot be opened as a store (" + opened.reason +
                          "); moved it aside to " + moved.to.string() +
                          " and started a fresh store");
         if (!moved.error.empty()) {
             // A companion left behind would be read as part of the fresh store.
             Log::engineError(name + ": " + moved.error + inMemoryOnly);
+            memoryOnly();
             return store;
         }
         opened = SqliteDatabase::open(file, sink);
+        if (opened.status == SqliteDatabase::Status::Unavailable) {
+            notWritable = opened.reason;
+        }
     }
-    if (opened.status != SqliteDatabase::Status::Opened) {
-        Log::engineError(name + ": " + opened.reason + inMemoryOnly);
-        return store;
+    s.file = file;
+    s.values = std::move(loaded);
+    switch (opened.status) {
+        case SqliteDatabase::Status::Opened:
+            s.database = std::move(opened.database);
+            break;
+        case SqliteDatabase::Status::ReadOnly:
+            s.stopSaving(notWritable.empty()
+                             ? opened.reason
+                             : "it can be read, but opening it to write failed: " + notWritable);
+            break;
+        default:
+            // Nothing could be read: the file is left as it is, and reached again by a later
+            // commit, which takes in whatever it holds then.
+            s.values.clear();
+            s.stopSaving(opened.reason);
+            break;
     }
-    store->impl_->values = std::move(loaded);
-    store->impl_->database = std::move(opened.database);
-    store->impl_->file = file;
     return store;
 }
 
@@ -196,7 +281,12 @@ bool SettingsStore::commit() {
     if (s.pending.empty()) {
         return true;
     }
-    if (s.database != nullptr) {
+    if (!s.file.empty()) {
+        std::string reason;
+        if (s.database == nullptr && !s.reconnect(reason)) {
+            s.stopSaving(reason);
+            return false;
+        }
         SqliteDatabase& db = *s.database;
         bool ok = db.beginWrite();
         for (size_t i = 0; ok && i < s.pending.size(); ++i) {
@@ -205,10 +295,13 @@ bool SettingsStore::commit() {
         ok = ok && db.finishWrite();
         if (!ok) {
             db.abandonWrite();
-            Log::engineError("settings store " + s.file.string() + ": " + db.lastError() + "; " +
-                             std::to_string(s.pending.size()) +
-                             " changes kept for the next commit");
+            s.stopSaving(db.lastError());
             return false;
+        }
+        if (s.failing) {
+            s.failing = false;
+            Log::engineInfo("settings store " + s.file.string() + " can be written again; saved " +
+                            std::to_string(s.pending.size()) + " changes");
         }
     }
     for (Values::value_type* entry : s.pending) {
@@ -218,8 +311,34 @@ bool SettingsStore::commit() {
     return true;
 }
 
+bool SettingsStore::commitIfDue(double nowSeconds) {
+    Impl& s = *impl_;
+    if (s.pending.empty()) {
+        return true;
+    }
+    if (s.failing && nowSeconds < s.retryAt) {
+        return false;
+    }
+    if (commit()) {
+        s.retryDelay = 0.0;
+        return true;
+    }
+    s.retryDelay = s.retryDelay == 0.0 ? kFirstRetrySeconds
+                                       : std::min(s.retryDelay * 2.0, kLongestRetrySeconds);
+    s.retryAt = nowSeconds + s.retryDelay;
+    return false;
+}
+
 size_t SettingsStore::pendingCount() const {
     return impl_->pending.size();
+}
+
+bool SettingsStore::saving() const {
+    return !impl_->failing;
+}
+
+int SettingsStore::savingStops() const {
+    return impl_->savingStops;
 }
 
 const std::filesystem::path& SettingsStore::file() const {
@@ -240,6 +359,19 @@ std::filesystem::path defaultDataDir() {
         return std::filesystem::path(home) / ".local" / "share" / "slopester";
     }
     return std::filesystem::path(".") / "slopester-data";
+}
+
+std::string prepareDataDir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(dir, ec);
+    if (std::filesystem::exists(status)) {
+        return std::filesystem::is_directory(status) ? "" : "it is not a directory";
+    }
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        return "cannot create it (" + ec.message() + ")";
+    }
+    return "";
 }
 
 void Settings::use(SettingsStore* store) {

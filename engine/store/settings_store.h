@@ -16,8 +16,11 @@ public:
     // bytes, a SQLite database that is not ours, a truncated file) is renamed aside, never
     // deleted, to a free name next to it ("progress.db.corrupt-1", "-2"...) together with its
     // -wal/-shm companions, with one engine error naming both paths, and a fresh store is started
-    // at `file`. Missing parent directories are created. When even a fresh store cannot be made
-    // the store logs an error and keeps its values in memory only.
+    // at `file`. Missing parent directories are created; when they cannot be, the store logs an
+    // error and keeps its values in memory only.
+    // A valid store that cannot be written (a read-only location, a full disk) is still read and
+    // never moved aside: the store starts out not saving (see `saving`) and later commits try to
+    // reach the file again, as they do when no file could be reached or made at all.
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file);
     static std::unique_ptr<SettingsStore> inMemory();
     // Commits what is still pending so that closing never loses the last frame's writes.
@@ -40,10 +43,20 @@ public:
     void setString(std::string_view key, std::string_view value);
 
     // Writes every pending key in one transaction; with nothing pending it runs no SQL. On
-    // failure it logs an engine error, returns false and keeps the changes pending for the next
-    // commit.
+    // failure it returns false and keeps the changes pending for the next commit; the first
+    // failure of an outage logs one engine warning, the commit that ends it one engine info line.
+    // While the file could not be reached, a commit first tries to open it again, taking in keys
+    // written there that the store does not hold yet.
     bool commit();
+    // The end-of-frame commit: while saving fails it tries again only once a back-off has passed
+    // (1 s, doubling to 30 s) on `nowSeconds`, any clock that never runs backwards.
+    bool commitIfDue(double nowSeconds);
     size_t pendingCount() const;
+    // False while changes cannot reach the file and wait in memory.
+    bool saving() const;
+    // How many times saving has stopped since the store opened, so that the player can be told
+    // once for each time.
+    int savingStops() const;
     const std::filesystem::path& file() const;          // empty when the values live in memory only
     const std::filesystem::path& movedAsideTo() const;  // empty unless a bad file was moved aside
 
@@ -57,6 +70,10 @@ private:
 // else $HOME/.local/share/slopester, else ./slopester-data.
 std::filesystem::path defaultDataDir();
 inline constexpr const char* kStoreFileName = "progress.db";
+// Creates `dir` when missing. Returns why it cannot hold the store (it is not a directory, or it
+// cannot be created), or an empty text when it can. A directory that exists but cannot be written
+// is fine: the store is read from it and plays on without saving.
+std::string prepareDataDir(const std::filesystem::path& dir);
 
 // The process-wide store that game code reads and writes through.
 class Settings {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -129,8 +131,9 @@ Status checkWritable(sqlite3* db, std::string& reason) {
 }
 
 // A store file is either one we made or a database with nothing in it yet; anything else is
-// reported with the reason it is not a store.
-Status recognise(sqlite3* db, std::string& reason) {
+// reported with the reason it is not a store. An empty database is made ours only when it can be
+// written.
+Status recognise(sqlite3* db, bool writable, std::string& reason) {
     int64_t applicationId = 0;
     int rc = queryInt(db, "PRAGMA application_id", applicationId);
     if (rc != SQLITE_OK) {
@@ -152,6 +155,9 @@ Status recognise(sqlite3* db, std::string& reason) {
         // with everything written to it.
         if (const Status intact = checkIntact(db, reason); intact != Status::Opened) {
             return intact;
+        }
+        if (!writable) {
+            return Status::Opened;
         }
         rc = initialise(db);
         if (rc != SQLITE_OK) {
@@ -178,18 +184,73 @@ Status recognise(sqlite3* db, std::string& reason) {
     if (const Status intact = checkIntact(db, reason); intact != Status::Opened) {
         return intact;
     }
-    return checkWritable(db, reason);
+    return writable ? checkWritable(db, reason) : Status::Opened;
+}
+
+// No logged transaction waits in the -wal file, so the database file alone holds the whole store.
+bool logIsEmpty(const std::filesystem::path& file) {
+    std::filesystem::path log = file;
+    log += "-wal";
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(log, ec);
+    constexpr std::uintmax_t kLogHeaderBytes = 32;
+    return ec ? !std::filesystem::exists(log, ec) && !ec : size <= kLogHeaderBytes;
+}
+
+// A URI that opens `file` as a file nothing changes, so SQLite reads it without its -shm index.
+std::string immutableUri(const std::filesystem::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xf];
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 }  // namespace
 
 SqliteDatabase::OpenResult SqliteDatabase::open(const std::filesystem::path& file,
+                                                const RowSink& sink, bool waitForWriters) {
+    return openAs(file, file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                  Access::ReadWrite, sink, waitForWriters);
+}
+
+SqliteDatabase::OpenResult SqliteDatabase::read(const std::filesystem::path& file,
                                                 const RowSink& sink) {
+    // Rows reach the caller only from an attempt that read them all.
+    std::vector<std::pair<std::string, SettingValue>> rows;
+    const RowSink collect = [&rows](std::string key, SettingValue value) {
+        rows.emplace_back(std::move(key), std::move(value));
+    };
+    OpenResult result =
+        openAs(file, file.string(), SQLITE_OPEN_READONLY, Access::ReadOnly, collect, true);
+    // Where its -shm index cannot be created SQLite refuses to read a WAL-mode file at all.
+    if (result.status == Status::Unavailable && logIsEmpty(file)) {
+        rows.clear();
+        result = openAs(file, immutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        Access::ReadOnly, collect, true);
+    }
+    if (result.status == Status::ReadOnly) {
+        for (auto& [key, value] : rows) {
+            sink(std::move(key), std::move(value));
+        }
+    }
+    return result;
+}
+
+SqliteDatabase::OpenResult SqliteDatabase::openAs(const std::filesystem::path& file,
+                                                  const std::string& name, int flags, Access access,
+                                                  const RowSink& sink, bool waitForWriters) {
     OpenResult result;
     sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(file.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(raw));
     if (rc != SQLITE_OK) {
         result.reason = raw != nullptr ? describe(raw, "cannot open it") : "out of memory";
@@ -199,9 +260,9 @@ SqliteDatabase::OpenResult SqliteDatabase::open(const std::filesystem::path& fil
     // Until the file is known to be ours, closing it must leave its bytes exactly as they were,
     // so a foreign write-ahead log is not folded into its database on the way out.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(raw, kOpenBusyTimeoutMs);
+    sqlite3_busy_timeout(raw, waitForWriters ? kOpenBusyTimeoutMs : 0);
 
-    result.status = recognise(raw, result.reason);
+    result.status = recognise(raw, access == Access::ReadWrite, result.reason);
     if (result.status == Status::Opened) {
         result.status = database->prepare(result.reason);
     }
@@ -209,6 +270,12 @@ SqliteDatabase::OpenResult SqliteDatabase::open(const std::filesystem::path& fil
         result.status = database->load(file, sink, result.reason);
     }
     if (result.status != Status::Opened) {
+        return result;
+    }
+    // SQLite opens a file it may not write (a read-only file or mount) for reading only.
+    if (access == Access::ReadOnly || sqlite3_db_readonly(raw, "main") == 1) {
+        result.status = Status::ReadOnly;
+        result.reason = "it is read-only";
         return result;
     }
     // Only now, as switching the journal rewrites the header of a file that may not be ours.

@@ -22,6 +22,7 @@ public:
         Opened,
         NotAStore,    // the file exists but holds something else, or is damaged
         Unavailable,  // the file could not be reached at all; nothing about it is known
+        ReadOnly,     // a store, read in full, that cannot be written right now; no database
     };
     struct OpenResult {
         Status status = Status::Unavailable;
@@ -30,8 +31,14 @@ public:
     };
     using RowSink = std::function<void(std::string key, SettingValue value)>;
 
-    // Rows of a type the store cannot hold are skipped with an engine warning.
-    static OpenResult open(const std::filesystem::path& file, const RowSink& sink);
+    // Opens the file for reading and writing, creating it when missing. Rows of a type the store
+    // cannot hold are skipped with an engine warning. Only an Opened or ReadOnly result has
+    // delivered every row; after any other result the rows delivered are to be discarded.
+    static OpenResult open(const std::filesystem::path& file, const RowSink& sink,
+                           bool waitForWriters = true);
+    // Loads a store that cannot be opened for writing (a read-only location, a full disk) without
+    // creating or changing anything there; ReadOnly when it holds a store.
+    static OpenResult read(const std::filesystem::path& file, const RowSink& sink);
     ~SqliteDatabase();
 
     SqliteDatabase(const SqliteDatabase&) = delete;
@@ -45,7 +52,10 @@ public:
     const std::string& lastError() const { return lastError_; }
 
 private:
+    enum class Access { ReadWrite, ReadOnly };
     explicit SqliteDatabase(sqlite3* db) : db_(db) {}
+    static OpenResult openAs(const std::filesystem::path& file, const std::string& name, int flags,
+                             Access access, const RowSink& sink, bool waitForWriters);
     Status prepare(std::string& reason);
     Status load(const std::filesystem::path& file, const RowSink& sink, std::string& reason);
     bool fail(std::string_view what);

@@ -118,15 +118,18 @@ TEST_F(StoreCommit, FailedCommitKeepsChangesPendingForTheNext) {
     EXPECT_FALSE(s->commit());
     EXPECT_EQ(s->pendingCount(), 2u);
     EXPECT_EQ(s->getInt("coins"), 20);
-    const auto errors = store_test::errorLines();
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find(storePath().string()), std::string::npos) << errors[0];
+    EXPECT_FALSE(s->saving());
+    // One warning for the outage, not one per failed commit.
+    EXPECT_TRUE(store_test::errorLines().empty());
+    ASSERT_EQ(store_test::warningCount(), 1u);
+    EXPECT_EQ(Log::count(storePath().string() + " cannot be written"), 1u);
 
     s->setFloat("volume", 0.3f);
     rival->exec("ROLLBACK");
     rival.reset();
     EXPECT_TRUE(s->commit());
     EXPECT_EQ(s->pendingCount(), 0u);
+    EXPECT_TRUE(s->saving());
 
     auto reopened = SettingsStore::open(storePath());
     EXPECT_EQ(reopened->getInt("coins"), 20);
