@@ -1,8 +1,8 @@
 #include "ads/admob_server.h"
 
+#include "ads/ad_config_fetch.h"
 #include "ads/ad_settings.h"
 #include "engine/core/field_traits.h"
-#include "engine/core/log.h"
 #include "platform/http/http_client.h"
 #include "platform/json_record.h"
 
@@ -17,26 +17,9 @@ void AdmobServer::start() {
 }
 
 engine::Routine AdmobServer::GetData(std::string url) {
-    // Held by the routine, so a routine ended early (its object gone) cancels the request.
-    std::shared_ptr<platform::HttpRequest> request = platform::Http::get(url);
-    co_await request;
-    if (request->isNetworkError() || request->isHttpError()) {
-        engine::Log::error("[AdmobServer] Error: " + request->error());
-        co_return;
-    }
-    AdUnits units;
-    std::string error;
-    if (!readAdUnits(request->text(), units, error)) {
-        engine::Log::error(error);
-        co_return;
-    }
-    AdmobServerAdUnits::AppId = units.AppID;
-    AdmobServerAdUnits::BannerId = units.BannerID;
-    AdmobServerAdUnits::InterstitialId = units.InterstitialID;
-    AdmobServerAdUnits::RewardId = units.RewardID;
-    adUnitsLoaded = true;
-    engine::Log::info(
-        "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>");
+    // The fetch and applying its answer belong to the run; this routine only waits for it, and
+    // ending early (the scene gone) leaves the fetch running.
+    co_await AdConfigFetch::start(url);
 }
 
 bool AdmobServer::readAdUnits(std::string_view body, AdUnits& units, std::string& error) {

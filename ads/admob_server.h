@@ -16,7 +16,8 @@ struct AdmobServerAdUnits {
     static inline std::optional<std::string> RewardId;
 };
 
-// Fetches the ad unit configuration document once per run and keeps it in AdmobServerAdUnits.
+// Fetches the ad unit configuration document once per run and keeps it in AdmobServerAdUnits;
+// the fetch itself is the run's (AdConfigFetch), so it outlives the component.
 class AdmobServer : public engine::Script {
     ENGINE_COMPONENT(AdmobServer)
 public:
@@ -34,6 +35,7 @@ public:
     static inline bool adUnitsLoaded = false;
 
     void start() override;
+    // Starts (or joins) the run's fetch of `url` and waits until it is done.
     engine::Routine GetData(std::string url);
     // Reads a fetched body as the configuration document; false with the reader's error when it
     // is not one.

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/core/async_operation.h"
 
@@ -10,17 +10,17 @@ namespace platform {
 
 // Limits of one request; the defaults suit a phone on a poor connection.
 struct HttpOptions {
-    double connectTimeoutSeconds = 10.0;
-    double timeoutSeconds = 30.0;  // the whole transfer, connect included
+    double connectTimeoutSeconds = 10.0;  // name resolution included
+    double timeoutSeconds = 30.0;         // the whole transfer, connect included
 };
 
 namespace detail {
 struct HttpTransfer;
 }
 
-// One GET running on its own worker thread; a routine can `co_await` it. Results are readable
-// once isDone() is true (before that they read as empty). Dropping the last owner cancels the
-// transfer and joins its worker.
+// One GET, run by the process's HTTP worker; a routine can `co_await` it. Results are readable
+// once isDone() is true (before that they read as empty). No call blocks: dropping the last
+// owner cancels the transfer and returns at once, and the worker ends it on its own.
 class HttpRequest : public engine::AsyncOperation {
 public:
     // The largest body kept; a longer response ends the request as a network error.
@@ -35,6 +35,10 @@ public:
 
     // Stops the transfer; the request is done promptly as a network error.
     void cancel();
+    // Calls `done` on the main thread at the start of the frame after the request is done (or
+    // the next frame, when it already is), unless every owner has let the request go by then.
+    // Replaces an earlier callback that has not run yet.
+    void whenDone(std::function<void(HttpRequest&)> done);
 
     const std::string& url() const { return url_; }
     // No complete response: a refused address, a failed connection, a time-out, a body over
@@ -55,7 +59,6 @@ private:
 
     std::string url_;
     std::shared_ptr<detail::HttpTransfer> transfer_;
-    std::thread worker_;
 };
 
 // Starts HTTP requests. Only http and https addresses are fetched, redirects included.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ads/ad_config_fetch.h"
 #include "ads/admob.h"
 #include "ads_test_support.h"
 
@@ -36,6 +37,19 @@ public:
             }
             res.set_content("{}", "application/json");
         });
+        // Answers the full document after `lateMs`, unless the server is stopping.
+        server_.Get("/late", [this](const httplib::Request&, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex_);
+                ++hits_["/late"];
+            }
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(lateMs.load());
+            while (!stopping_.load() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            res.set_content(R"({"BannerID": "b-late", "RewardID": "r-late"})", "application/json");
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) {
@@ -50,6 +64,8 @@ public:
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
+    std::atomic<int> lateMs{2000};
+
     int hits(const std::string& path) const {
         std::lock_guard lock(mutex_);
         auto it = hits_.find(path);
@@ -195,18 +211,84 @@ TEST_F(AdmobServerTest, AnAdmobStartedDuringTheFetchKeepsItsOwnIds) {
     EXPECT_EQ(admob(true)->idBanner, "b-srv") << "a later Admob takes the fetched ids";
 }
 
-TEST_F(AdmobServerTest, AServerThatNeverAnswersHoldsNothingUpAndALaterComponentFetches) {
+TEST_F(AdmobServerTest, AFetchOutlivesItsComponentAndOneInFlightIsJoinedNotRepeated) {
     AdmobServer* hung = fetch(server.url("/hang"));
     frames(20);
     EXPECT_EQ(hung->routineCount(), 1u);
     EXPECT_FALSE(AdmobServer::adUnitsLoaded);
-    // The component goes away with its scene: its request is cancelled, nothing applied.
+    // The component goes away with its scene; the fetch stays the run's.
     engine::destroyImmediate(&hung->gameObject());
     frames(2);
-    EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+    EXPECT_EQ(ads::AdConfigFetch::inFlight(), 1u);
+    // A component starting later waits for that fetch instead of starting another.
+    AdmobServer* later = fetch(server.url("/full"));
+    frames(20);
+    EXPECT_EQ(later->routineCount(), 1u);
+    EXPECT_EQ(ads::AdConfigFetch::inFlight(), 1u);
+    EXPECT_EQ(server.hits("/full"), 0);
+}
+
+TEST_F(AdmobServerTest, ComponentsStartedInOneFrameEachFetchAndEachAnswerIsApplied) {
+    fetch(server.url("/banner-only"));
     fetch(server.url("/full"));
-    ASSERT_TRUE(settle());
-    EXPECT_TRUE(AdmobServer::adUnitsLoaded);
+    frames(1);
+    EXPECT_EQ(ads::AdConfigFetch::inFlight(), 2u);
+    ASSERT_TRUE(until([] { return engine::Log::count("Ad units loaded successfully") == 2; }));
+    EXPECT_EQ(server.hits("/banner-only"), 1);
+    EXPECT_EQ(server.hits("/full"), 1);
+    EXPECT_EQ(ads::AdConfigFetch::inFlight(), 0u);
+}
+
+TEST_F(AdmobServerTest, ForgottenFetchesNeverApply) {
+    server.lateMs = 50;
+    fetch(server.url("/late"));
+    frames(1);
+    ads::AdConfigFetch::reset();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+    EXPECT_FALSE(engine::Log::contains("[AdmobServer]"));
+}
+
+// The real boot flow: a server slower than the splash scene still sets the ids, and the next
+// Admob to start takes them.
+TEST_F(AdmobServerTest, AServerSlowerThanTheSplashStillSetsTheIdsForTheNextAdmob) {
+    ASSERT_TRUE(engine::SceneManager::loadBuildList());
+    ASSERT_TRUE(engine::SceneManager::loadSceneNow("Splash"));
+    engine::GameObject* config = engine::GameObject::find("AdConfig");
+    ASSERT_NE(config, nullptr);
+    config->getComponent<AdmobServer>()->jsonFileURL = server.url("/late");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(until([] { return engine::SceneManager::activeScene().name() == "MainMenu"; }));
+    ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500))
+        << "the menu must be up before the server answers";
+    Admob* early = engine::GameObject::find("MenuAds")->getComponent<Admob>();
+    frames(1);
+    EXPECT_EQ(early->idBanner, ads::AdSettings::get().bannerId);
+    EXPECT_EQ(ads::AdConfigFetch::inFlight(), 1u);
+
+    const auto limit = started + std::chrono::seconds(6);
+    while (!AdmobServer::adUnitsLoaded && std::chrono::steady_clock::now() < limit) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(AdmobServer::adUnitsLoaded);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
+    EXPECT_EQ(engine::Log::count(
+                  "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>"),
+              1u);
+    EXPECT_EQ(early->idBanner, ads::AdSettings::get().bannerId) << "started before the answer";
+
+    ASSERT_TRUE(engine::SceneManager::loadSceneNow("MainMenu"));
+    frames(1);
+    Admob* next = engine::GameObject::find("MenuAds")->getComponent<Admob>();
+    EXPECT_EQ(next->idBanner, "b-late");
+    EXPECT_EQ(next->idInterstitial, ads::AdSettings::get().interstitialId);
+    EXPECT_EQ(next->idReward, "r-late");
+    EXPECT_EQ(server.hits("/late"), 1);
 }
 
 }  // namespace

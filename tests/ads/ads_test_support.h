@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "ads/ad_config_fetch.h"
 #include "ads/ad_settings.h"
 #include "ads/admob_server.h"
 #include "app/game_main.h"
@@ -50,6 +51,7 @@ protected:
         engine::Log::setStderrEnabled(true);
     }
     static void resetRun() {
+        ads::AdConfigFetch::reset();
         ads::AdmobServer::adUnitsLoaded = false;
         ads::AdmobServerAdUnits::AppId.reset();
         ads::AdmobServerAdUnits::BannerId.reset();

@@ -46,7 +46,8 @@ class LoopbackServer {
 public:
     LoopbackServer() {
         server_.set_keep_alive_timeout(1);
-        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        server_.Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
+            ++helloHits;
             res.set_content("hello, hill", "text/plain");
         });
         server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
@@ -134,6 +135,7 @@ public:
     }
 
     std::atomic<bool> stopping{false};
+    std::atomic<int> helloHits{0};
     std::atomic<bool> slowStarted{false};
     std::atomic<bool> slowClientGone{false};
     std::atomic<bool> streamEnded{false};
@@ -358,6 +360,74 @@ TEST_F(HttpRoutineTest, DestroyingTheComponentMidRequestCancelsIt) {
     eng.frame(1.0 / 60.0);
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(waitFor([&] { return server.slowClientGone.load(); }));
+}
+
+TEST_F(HttpRoutineTest, ACallbackRunsOnceOnTheMainThreadInAFrameAfterTheRequestIsDone) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<HttpRequest> request;
+    };
+    Case cases[] = {
+        {"in flight", Http::get(server.url("/hello"))},
+        {"refused at once", Http::get("ftp://x")},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        bool onMain = false;
+        std::string body;
+        c.request->whenDone([&](HttpRequest& r) {
+            ++calls;
+            onMain = engine::MainThread::isMainThread();
+            body = r.text();
+        });
+        ASSERT_TRUE(waitFor([&] { return c.request->isDone(); }));
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(calls, 0) << "only a frame runs it";
+        ASSERT_TRUE(framesUntil([&] { return calls > 0; }));
+        for (int i = 0; i < 5; ++i) {
+            eng.frame(1.0 / 60.0);
+        }
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(onMain);
+        EXPECT_EQ(body, c.request->text());
+    }
+}
+
+TEST_F(HttpRoutineTest, ACallbackNeverRunsOnceItsOwnerHasLetTheRequestGo) {
+    // Dropped while in flight, and dropped after finishing but before the frame that runs it.
+    for (const char* path : {"/slow", "/hello"}) {
+        SCOPED_TRACE(path);
+        auto calls = std::make_shared<int>(0);
+        auto request = Http::get(server.url(path));
+        request->whenDone([calls](HttpRequest&) { ++*calls; });
+        if (std::string(path) == "/hello") {
+            ASSERT_TRUE(waitFor([&] { return request->isDone(); }));
+        }
+        std::weak_ptr<int> watch = calls;
+        calls.reset();
+        const auto start = Clock::now();
+        request.reset();
+        EXPECT_LT(Clock::now() - start, 160ms);
+        for (int i = 0; i < 10; ++i) {
+            eng.frame(1.0 / 60.0);
+            std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_TRUE(watch.expired()) << "the callback and what it holds are gone";
+    }
+}
+
+TEST_F(HttpClientTest, OtherRequestsFinishWhileOneHangs) {
+    auto hanging = Http::get(server.url("/slow"));
+    ASSERT_TRUE(waitFor([&] { return server.slowStarted.load(); }));
+    // One after another: the loopback server's own pool is not the subject here.
+    for (int i = 0; i < 4; ++i) {
+        auto r = Http::get(server.url("/hello"));
+        ASSERT_TRUE(waitFor([&] { return r->isDone(); }, 1000ms));
+        EXPECT_EQ(r->text(), "hello, hill");
+    }
+    EXPECT_EQ(server.helloHits.load(), 4);
+    EXPECT_FALSE(hanging->isDone());
 }
 
 }  // namespace
