@@ -48,11 +48,12 @@ void MainMenu::update() {
         engine::Input::takeKeyDown(engine::KeyCode::Escape)) {
         backHeld_ = true;
     }
-    if (!engine::Input::getKey(engine::KeyCode::Escape)) {
-        backHeld_ = false;
-    }
     if (backHeld_) {
         setShown(exitDialog, "exitDialog", true);
+    }
+    // After showing, so that a tap shorter than a frame still opens the dialog.
+    if (!engine::Input::getKey(engine::KeyCode::Escape)) {
+        backHeld_ = false;
     }
 }
 

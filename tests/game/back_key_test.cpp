@@ -182,6 +182,23 @@ TEST_F(BackKeyMenu, LevelSelectionGoesBackAfterItsSecondAndTheMenuWaitsForANewPr
     EXPECT_TRUE(shown(kExitDialog));
 }
 
+TEST_F(BackKeyMenu, ATapShorterThanAFrameStillCounts) {
+    const auto tap = [this] {
+        engine::Input::queueKey(engine::KeyCode::Escape, true);
+        engine::Input::queueKey(engine::KeyCode::Escape, false);
+        frames(2);
+    };
+    tap();
+    EXPECT_TRUE(shown(kExitDialog));
+    menu->ExitDialogNoButton();
+    menu->CallToPlay();
+    frames(1);
+    tap();
+    EXPECT_TRUE(shown(kMenuPanel));
+    EXPECT_FALSE(shown(kGarage));
+    EXPECT_FALSE(shown(kExitDialog));
+}
+
 TEST_F(BackKeyMenu, NothingIsPressedThroughAFullScreenAd) {
     menu->CallToPlay();
     frames(1);
