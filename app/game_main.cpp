@@ -13,6 +13,7 @@
 #include "app/desktop_clipboard.h"
 #include "app/render_backend.h"
 #include "app/script_player.h"
+#include "app/start_checks.h"
 #include "app/store_commit_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
@@ -65,6 +66,10 @@ bool displayReachable() {
 }
 
 std::optional<Script> loadScript(const std::string& file) {
+    if (std::string problem = scriptPathProblem(file); !problem.empty()) {
+        std::cerr << "slopester: " << problem << '\n';
+        return std::nullopt;
+    }
     std::string error;
     auto text = engine::Assets::readText(file, &error);
     if (!text) {
@@ -152,7 +157,21 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
             return kUsageError;
         }
     }
+    if (!engine::SceneManager::loadBuildList()) {
+        return kUsageError;
+    }
+    std::string problem = sceneProblem(cl.scene, engine::SceneManager::buildList());
+    if (problem.empty()) {
+        problem = prepareScreenshotDir(cl.screenshotDir);
+    }
+    if (!problem.empty()) {
+        std::cerr << "slopester: " << problem << '\n';
+        return kUsageError;
+    }
     engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
+    if (!cl.headless && !displayReachable()) {
+        std::cerr << "slopester: no display reachable; running headless\n";
+    }
     std::string backendError;
     auto backend =
         RenderBackend::create(!cl.headless && displayReachable(), cl.render,
@@ -197,9 +216,6 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     eng.addSystem(&render);
     eng.addSystem(&commit);
 
-    if (!engine::SceneManager::loadBuildList()) {
-        return kUsageError;
-    }
     const std::string first =
         cl.scene.empty() ? engine::SceneManager::buildList().front() : cl.scene;
     if (!engine::SceneManager::loadSceneNow(first)) {

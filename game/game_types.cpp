@@ -5,6 +5,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/render/render_types_registry.h"
 #include "game/active_switch.h"
+#include "game/back_key_button.h"
 #include "game/fail_watch.h"
 #include "game/game_manager.h"
 #include "game/game_over_simulation.h"
@@ -34,6 +35,7 @@ void registerGameTypes() {
     registerHillWorldGenerators();
     engine::TypeRegistry& reg = engine::TypeRegistry::instance();
     reg.add<ActiveSwitch>();
+    reg.add<BackKeyButton>();
     reg.add<FailWatch>();
     reg.add<GameManager>();
     reg.add<GameOverSimulation>();

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/store/settings_store.h"
+#include "game/back_key_button.h"
 #include "game/progress_keys.h"
 #include "game/scene_flow.h"
 #include "platform/links.h"
@@ -35,11 +36,29 @@ void MainMenu::countOpening() {
     engine::Settings::setInt(keys::ShowRateDialog, engine::wrappingAdd(opening, 1));
 }
 
+void MainMenu::onDisable() {
+    backHeld_ = false;
+}
+
 void MainMenu::update() {
-    // The device's back key arrives as Escape.
-    if (engine::Input::getKey(engine::KeyCode::Escape)) {
+    // The device's back key arrives as Escape. The exit dialog shows every frame of a hold that
+    // began here: not one whose press a dialog's button took, that began on another screen, or
+    // that fell on a panel or ad covering the menu.
+    if (engine::Input::getKeyDown(engine::KeyCode::Escape) && reachedByBackKey() &&
+        engine::Input::takeKeyDown(engine::KeyCode::Escape)) {
+        backHeld_ = true;
+    }
+    if (backHeld_) {
         setShown(exitDialog, "exitDialog", true);
     }
+    // After showing, so that a tap shorter than a frame still opens the dialog.
+    if (!engine::Input::getKey(engine::KeyCode::Escape)) {
+        backHeld_ = false;
+    }
+}
+
+bool MainMenu::reachedByBackKey() const {
+    return !MainMenupanel || backKeyReaches(*MainMenupanel);
 }
 
 void MainMenu::ShowRateDialog() {

@@ -32,6 +32,7 @@ public:
 
     void awake() override;
     void onEnable() override;
+    void onDisable() override;
     void update() override;
 
     void ShowRateDialog();
@@ -50,12 +51,16 @@ public:
     void reflect(engine::Reflector& r) override;
 
 private:
+    bool reachedByBackKey() const;
     // Applies the rating prompt rule for one opening of the screen.
     void countOpening();
     // Shows or hides one of the scene objects; false (logged) when the reference is not set.
     bool setShown(const engine::Ref<engine::GameObject>& obj, const char* field, bool shown);
     // The click, once, on this object's sound source; false (logged) when it has none.
     bool playClick();
+
+    // The back key is held in a press that began on this screen.
+    bool backHeld_ = false;
 };
 
 }  // namespace game

@@ -30,6 +30,7 @@ struct InputState {
     std::array<bool, static_cast<size_t>(KeyCode::Count)> held{};
     std::array<bool, static_cast<size_t>(KeyCode::Count)> wentDown{};
     std::array<bool, static_cast<size_t>(KeyCode::Count)> wentUp{};
+    std::array<bool, static_cast<size_t>(KeyCode::Count)> taken{};
     std::array<bool, kMouseButtons> mouseHeld{};
     std::array<bool, kMouseButtons> mouseDown{};
     std::array<bool, kMouseButtons> mouseUp{};
@@ -131,6 +132,14 @@ bool Input::getKey(KeyCode key) {
 bool Input::getKeyDown(KeyCode key) {
     return state().wentDown[index(key)];
 }
+bool Input::takeKeyDown(KeyCode key) {
+    InputState& s = state();
+    if (!s.wentDown[index(key)] || s.taken[index(key)]) {
+        return false;
+    }
+    s.taken[index(key)] = true;
+    return true;
+}
 bool Input::getKeyUp(KeyCode key) {
     return state().wentUp[index(key)];
 }
@@ -216,6 +225,7 @@ void Input::beginFrame() {
     }
     s.wentDown.fill(false);
     s.wentUp.fill(false);
+    s.taken.fill(false);
     s.mouseDown.fill(false);
     s.mouseUp.fill(false);
     s.padDown.fill(false);
@@ -300,6 +310,7 @@ void Input::reset() {
     s.held.fill(false);
     s.wentDown.fill(false);
     s.wentUp.fill(false);
+    s.taken.fill(false);
     s.mouseHeld.fill(false);
     s.mouseDown.fill(false);
     s.mouseUp.fill(false);

@@ -103,6 +103,9 @@ public:
     static bool getKey(KeyCode key);
     static bool getKeyDown(KeyCode key);
     static bool getKeyUp(KeyCode key);
+    // True in the frame the key went down for the first caller only, so that one press does
+    // one thing however many parts of the game listen for it.
+    static bool takeKeyDown(KeyCode key);
     static bool getMouseButton(int button);
     static bool getMouseButtonDown(int button);
     static bool getMouseButtonUp(int button);

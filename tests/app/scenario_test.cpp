@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "run_game.h"
@@ -275,8 +277,17 @@ TEST_F(Scenario, CommandLineErrorsAndHelp) {
         {{"--frames"}, 2, "--frames needs a value"},
         {{"--what"}, 2, "usage: slopester"},
         {{"--headless", "--script", "/nonexistent/script.txt"}, 2, "cannot open"},
-        {{"--headless", "--frames", "3", "--scene", "Nowhere"}, 2, "not in the build's scene list"},
+        {{"--headless", "--frames", "3", "--scene", "Nowhere"},
+         2,
+         "--scene \"Nowhere\" is not in the build's scene list (Boot, Splash"},
+        {{"--headless", "--frames", "3", "--script", dir.string()},
+         2,
+         "is a directory, not a script file"},
+        {{"--headless", "--frames", "3", "--screenshot-dir", (dir / "a-file" / "shots").string()},
+         2,
+         "cannot be created"},
     };
+    writeFile(dir / "a-file", "not a folder");
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--data-dir", (dir / "data").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -284,6 +295,60 @@ TEST_F(Scenario, CommandLineErrorsAndHelp) {
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << run.output;
         EXPECT_NE(run.output.find(c.mentions), std::string::npos) << c.args[0] << run.output;
     }
+}
+
+TEST_F(Scenario, TheScreenshotFolderIsMadeAtStart) {
+    const auto shots = dir / "new" / "shots";
+    auto run = runGame({"--headless", "--render", "null", "--frames", "1", "--data-dir",
+                        (dir / "data").string(), "--screenshot-dir", shots.string()},
+                       dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_directory(shots));
+}
+
+// Puts the display variables back as they were.
+class NoDisplay {
+public:
+    NoDisplay() {
+        for (Saved& s : saved_) {
+            if (const char* v = std::getenv(s.name)) {
+                s.value = v;
+            }
+            unsetenv(s.name);
+        }
+    }
+    ~NoDisplay() {
+        for (const Saved& s : saved_) {
+            if (s.value) {
+                setenv(s.name, s.value->c_str(), 1);
+            }
+        }
+    }
+    NoDisplay(const NoDisplay&) = delete;
+    NoDisplay& operator=(const NoDisplay&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    Saved saved_[2] = {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}};
+};
+
+TEST_F(Scenario, WithoutADisplayTheGameSaysItRunsHeadless) {
+    constexpr const char* kNotice = "slopester: no display reachable; running headless";
+    NoDisplay noDisplay;
+    const std::vector<std::string> common = {"--render", "null",       "--frames",
+                                             "2",        "--data-dir", (dir / "data").string()};
+    auto run = runGame(common, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find(kNotice), std::string::npos) << run.output;
+
+    std::vector<std::string> headless = common;
+    headless.push_back("--headless");
+    run = runGame(headless, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find(kNotice), std::string::npos) << "asked for: " << run.output;
 }
 
 }  // namespace

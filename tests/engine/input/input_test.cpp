@@ -30,6 +30,22 @@ TEST_F(InputTest, EdgesHoldForExactlyOneFrame) {
     EXPECT_FALSE(Input::getKeyUp(KeyCode::UpArrow));
 }
 
+TEST_F(InputTest, APressIsTakenOnceInItsFrameOnly) {
+    EXPECT_FALSE(Input::takeKeyDown(KeyCode::Escape)) << "nothing pressed";
+    Input::queueKey(KeyCode::Escape, true);
+    Input::beginFrame();
+    EXPECT_TRUE(Input::takeKeyDown(KeyCode::Escape));
+    EXPECT_FALSE(Input::takeKeyDown(KeyCode::Escape)) << "a second listener gets nothing";
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::Escape)) << "taking leaves the edge readable";
+    Input::beginFrame();
+    EXPECT_FALSE(Input::takeKeyDown(KeyCode::Escape)) << "held is not a new press";
+    Input::queueKey(KeyCode::Escape, false);
+    Input::beginFrame();
+    Input::queueKey(KeyCode::Escape, true);
+    Input::beginFrame();
+    EXPECT_TRUE(Input::takeKeyDown(KeyCode::Escape)) << "the next press";
+}
+
 TEST_F(InputTest, APressWithinOneFrameStillShowsBothEdges) {
     Input::queueMouseButton(0, true, {10, 20});
     Input::queueMouseButton(0, false, {12, 22});
