@@ -160,7 +160,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
     std::string backendError;
     auto backend =
-        RenderBackend::create(!cl.headless && displayReachable(), cl.render,
+        RenderBackend::create(!cl.headless && displayReachable(), cl.fullscreen, cl.render,
                               engine::Screen::width(), engine::Screen::height(), &backendError);
     if (!backend) {
         std::cerr << "slopester: " << backendError << '\n';
