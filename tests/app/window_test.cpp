@@ -247,17 +247,20 @@ TEST_F(WindowTest, PlayPressedWhereItIsDrawnOpensTheGarage) {
     const Geometry g = geometryOf(x.display(), *window);
     EXPECT_EQ(g.width, kWidth);
     EXPECT_EQ(g.height, kHeight);
-    EXPECT_TRUE(game.logged("[engine] window size: 1024x576")) << game.log();
-    EXPECT_FALSE(game.logged("[engine] window size: 1280x720")) << game.log();
-
     // The menu's start-up render scale must not have resized or switched the window.
+    EXPECT_TRUE(game.logged("[engine] window size: 1024x576")) << game.log();
+
     const std::string at = std::to_string(g.x + static_cast<int>(play.x)) + " " +
                            std::to_string(g.y + static_cast<int>(play.y));
+    // F11 on a server without a window manager cannot go full screen; the sizes stay true.
+    commandOutput(x.display(), "xdotool mousemove " + at + " key F11");
+    EXPECT_TRUE(waitFor([&] { return game.logged("[engine] window full screen: on"); }, 10.0));
     commandOutput(x.display(), "xdotool mousemove " + at + " mousedown 1 sleep 0.2 mouseup 1");
     EXPECT_TRUE(waitFor([&] { return game.logged("Active Id  is 0"); }, 30.0))
         << "no garage after PLAY at " << at << "\n"
         << game.log();
     EXPECT_EQ(geometryOf(x.display(), *window).width, kWidth);
+    EXPECT_FALSE(game.logged("[engine] window size: 1280x720")) << game.log();
 
     ASSERT_TRUE(requestClose(x.display(), *window));
     EXPECT_EQ(game.exitWithin(30.0), std::optional<int>(0)) << game.output();

@@ -118,6 +118,9 @@ struct SdlWindow::Impl {
     std::unique_ptr<RenderDevice> device;
     int drawableWidth = 0;
     int drawableHeight = 0;
+    // The window in points, which pointer events use.
+    int windowWidth = 1;
+    int windowHeight = 1;
     bool sizeLogged = false;
     uint64_t lastPresent = 0;
     // SDL finger ids are large and arbitrary; the engine's are small, reused once lifted.
@@ -144,7 +147,14 @@ struct SdlWindow::Impl {
     void refreshSize() {
         int w = 0;
         int h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
+        // On X11 points are pixels; the server's figure is the one the pointer and EGL see.
+        if (x11WindowSize(&w, &h)) {
+            windowWidth = w;
+            windowHeight = h;
+        } else {
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        }
         if (w != drawableWidth || h != drawableHeight || !sizeLogged) {
             Log::engineInfo("window size: " + std::to_string(w) + "x" + std::to_string(h));
             sizeLogged = true;
@@ -159,11 +169,9 @@ struct SdlWindow::Impl {
 
     // Window coordinates (points) to drawable pixels, for high-density displays.
     Vector2 toPixels(float x, float y) const {
-        int w = 1;
-        int h = 1;
-        SDL_GetWindowSize(window, &w, &h);
-        return {x * static_cast<float>(drawableWidth) / static_cast<float>(std::max(w, 1)),
-                y * static_cast<float>(drawableHeight) / static_cast<float>(std::max(h, 1))};
+        return {
+            x * static_cast<float>(drawableWidth) / static_cast<float>(std::max(windowWidth, 1)),
+            y * static_cast<float>(drawableHeight) / static_cast<float>(std::max(windowHeight, 1))};
     }
 
     int fingerId(SDL_FingerID id, bool allocate) {
@@ -300,6 +308,7 @@ struct SdlWindow::Impl {
         if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
             Log::engineWarning(std::string("cannot switch full screen: ") + SDL_GetError());
         }
+        Log::engineInfo(std::string("window full screen: ") + (fullScreen ? "on" : "off"));
         refreshSize();
     }
 };

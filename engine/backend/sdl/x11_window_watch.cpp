@@ -75,6 +75,17 @@ bool x11WindowLost() {
     return watch.lost;
 }
 
+bool x11WindowSize(int* width, int* height) {
+    XWindowAttributes a;
+    if (watch.display == nullptr || watch.lost ||
+        XGetWindowAttributes(watch.display, watch.window, &a) == 0) {
+        return false;
+    }
+    *width = a.width;
+    *height = a.height;
+    return true;
+}
+
 void unwatchX11Window() {
     // Teardown of a lost window still names it; those errors stay quiet.
     if (watch.display != nullptr && !watch.lost) {
@@ -88,6 +99,17 @@ void unwatchX11Window() {
 void watchX11Window(SDL_Window*) {}
 bool x11WindowLost() {
     return watch.lost;
+}
+
+bool x11WindowSize(int* width, int* height) {
+    XWindowAttributes a;
+    if (watch.display == nullptr || watch.lost ||
+        XGetWindowAttributes(watch.display, watch.window, &a) == 0) {
+        return false;
+    }
+    *width = a.width;
+    *height = a.height;
+    return true;
 }
 
 void unwatchX11Window() {}

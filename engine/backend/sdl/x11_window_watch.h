@@ -13,5 +13,8 @@ void unwatchX11Window();
 // True once the window or the display is gone: nothing may be drawn to or destroyed on it any
 // more (a swap on a dead connection never returns).
 bool x11WindowLost();
+// The window's size as the X server has it. SDL's own figure is what it asked for, which a
+// server without a window manager never grants for full screen. False off X11 or when lost.
+bool x11WindowSize(int* width, int* height);
 
 }  // namespace engine
