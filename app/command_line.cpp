@@ -19,7 +19,8 @@ bool parseNumber(const std::string& text, T& out) {
 std::string usageText() {
     return "usage: slopester [--headless] [--width W --height H] [--frames N] [--fixed-dt S]\n"
            "                 [--data-dir DIR] [--script FILE] [--screenshot-dir DIR] [--log FILE]\n"
-           "                 [--scene NAME] [--ads FILE] [--render gl|null] [--help] [--version]\n"
+           "                 [--scene NAME] [--ads FILE] [--render gl|null] [--fullscreen]\n"
+           "                 [--help] [--version]\n"
            "\n"
            "  --headless          run offscreen (the default where no display is reachable)\n"
            "  --width, --height   screen size in pixels (default 1280 x 720)\n"
@@ -32,6 +33,7 @@ std::string usageText() {
            "  --scene NAME        start in this scene of the build instead of the first\n"
            "  --ads FILE          advertising simulation settings\n"
            "  --render gl|null    draw with OpenGL ES, or run every frame step without the GPU\n"
+           "  --fullscreen        open the window full screen (F11 switches on a desktop)\n"
            "Exit status: 0 normal quit, 1 a failed script expectation, 2 bad arguments or input.\n";
 }
 
@@ -99,6 +101,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {

@@ -10,6 +10,7 @@ namespace app {
 // What the player or a test asked for on the command line.
 struct CommandLine {
     bool headless = false;
+    bool fullscreen = false;
     std::optional<int> width;
     std::optional<int> height;
     std::optional<int64_t> frames;

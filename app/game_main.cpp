@@ -174,7 +174,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     }
     std::string backendError;
     auto backend =
-        RenderBackend::create(!cl.headless && displayReachable(), cl.render,
+        RenderBackend::create(!cl.headless && displayReachable(), cl.fullscreen, cl.render,
                               engine::Screen::width(), engine::Screen::height(), &backendError);
     if (!backend) {
         std::cerr << "slopester: " << backendError << '\n';

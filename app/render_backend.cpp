@@ -14,8 +14,9 @@ struct RenderBackend::Parts {
     std::unique_ptr<engine::RenderDevice> ownDevice;
 };
 
-std::unique_ptr<RenderBackend> RenderBackend::create(bool window, const std::string& renderer,
-                                                     int width, int height, std::string* error) {
+std::unique_ptr<RenderBackend> RenderBackend::create(bool window, bool fullScreen,
+                                                     const std::string& renderer, int width,
+                                                     int height, std::string* error) {
     std::unique_ptr<RenderBackend> b(new RenderBackend());
     b->parts_ = std::make_unique<Parts>();
     if (renderer == "null") {
@@ -27,6 +28,7 @@ std::unique_ptr<RenderBackend> RenderBackend::create(bool window, const std::str
             engine::SdlWindow::Options options;
             options.width = width;
             options.height = height;
+            options.fullScreen = fullScreen;
             std::string why;
             b->parts_->window = engine::SdlWindow::create(options, &why);
             if (b->parts_->window) {

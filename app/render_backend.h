@@ -13,10 +13,12 @@ class RenderBackend {
 public:
     enum class Kind { Window, Headless, Null };
 
-    // Tries a window when asked, else headless GL, as `renderer` ("gl" or "null") allows.
-    // Null with `error` set when the asked-for GL cannot be had.
-    static std::unique_ptr<RenderBackend> create(bool window, const std::string& renderer,
-                                                 int width, int height, std::string* error);
+    // Tries a window when asked (opened full screen with `fullScreen`), else headless GL, as
+    // `renderer` ("gl" or "null") allows. Null with `error` set when the asked-for GL cannot be
+    // had.
+    static std::unique_ptr<RenderBackend> create(bool window, bool fullScreen,
+                                                 const std::string& renderer, int width, int height,
+                                                 std::string* error);
     ~RenderBackend();
 
     Kind kind() const { return kind_; }

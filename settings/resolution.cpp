@@ -7,8 +7,9 @@
 namespace settings {
 namespace {
 
-// In full screen the display keeps its native size: the 3D view is drawn at the size set here
-// and stretched over it, while the user interface stays sharp at the display's size.
+// In full screen the display keeps its native size (a desktop window keeps its own): the 3D view
+// is drawn at the size set here and stretched over it, while the user interface stays sharp at
+// the display's size.
 void applyScale(int quality) {
     const int x = engine::Settings::getInt("OriginalX");
     const int y = engine::Settings::getInt("OriginalY");
@@ -25,8 +26,9 @@ void applyScale(int quality) {
 
 void resolution::awake() {
     if (engine::Settings::getInt("FirstRun") != 1) {
-        engine::Settings::setInt("OriginalX", engine::Screen::width());
-        engine::Settings::setInt("OriginalY", engine::Screen::height());
+        const engine::Resolution native = engine::Screen::nativeResolution();
+        engine::Settings::setInt("OriginalX", native.width);
+        engine::Settings::setInt("OriginalY", native.height);
         engine::Settings::setInt("FirstRun", 1);
     }
     applyScale(engine::Settings::getInt("ResQuality"));

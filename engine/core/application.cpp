@@ -12,6 +12,10 @@ std::function<void(int, int, bool)>& resizeHandler() {
     static std::function<void(int, int, bool)> handler;
     return handler;
 }
+std::function<void(bool)>& fullScreenHandler() {
+    static std::function<void(bool)> handler;
+    return handler;
+}
 struct DisplayModes {
     std::vector<Resolution> modes;
     Resolution current;
@@ -46,7 +50,14 @@ void Application::reset() {
 }
 
 void Screen::setFullScreen(bool full) {
-    setResolution(width_, height_, full);
+    if (!desktopWindow_) {
+        setResolution(width_, height_, full);
+        return;
+    }
+    fullScreen_ = full;
+    if (fullScreenHandler()) {
+        fullScreenHandler()(full);
+    }
 }
 
 void Screen::setResolution(int width, int height, bool fullScreen) {
@@ -57,6 +68,10 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
     }
     width_ = width;
     height_ = height;
+    if (desktopWindow_) {
+        sizeSet_ = true;
+        return;
+    }
     fullScreen_ = fullScreen;
     if (!fullScreen) {
         displayWidth_ = width;
@@ -70,7 +85,7 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
 void Screen::setSize(int width, int height) {
     displayWidth_ = width;
     displayHeight_ = height;
-    if (!fullScreen_) {
+    if (desktopWindow_ ? !sizeSet_ : !fullScreen_) {
         width_ = width;
         height_ = height;
     }
@@ -78,6 +93,17 @@ void Screen::setSize(int width, int height) {
 
 void Screen::setResizeHandler(std::function<void(int, int, bool)> handler) {
     resizeHandler() = std::move(handler);
+}
+
+void Screen::setDesktopWindow(bool desktop, bool fullScreen, std::function<void(bool)> handler) {
+    desktopWindow_ = desktop;
+    fullScreen_ = desktop && fullScreen;
+    sizeSet_ = false;
+    fullScreenHandler() = std::move(handler);
+}
+
+Resolution Screen::nativeResolution() {
+    return desktopWindow_ ? currentResolution() : Resolution{width_, height_, 60};
 }
 
 const std::vector<Resolution>& Screen::resolutions() {
@@ -101,6 +127,9 @@ void Screen::reset() {
     displayWidth_ = 1280;
     displayHeight_ = 720;
     fullScreen_ = false;
+    desktopWindow_ = false;
+    sizeSet_ = false;
+    fullScreenHandler() = {};
     sleepTimeout_ = kSystemSetting;
 }
 

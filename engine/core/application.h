@@ -39,9 +39,12 @@ struct Resolution {
 
 // The screen the game draws to. The back end applies size changes through the resize handler.
 // width() x height() is the size the game set; the display (the window's drawable or the
-// headless image) is what the device presents. A window or an image resizes to a windowed
-// size, while a full-screen size keeps the display as it is: the 3D view is drawn at the set
-// size and stretched over it, and the user interface works in display pixels.
+// headless image) is what the device presents. An image resizes to a windowed size, while a
+// full-screen size keeps the display as it is: the 3D view is drawn at the set size and
+// stretched over it, and the user interface works in display pixels.
+// A desktop window keeps the size the player gives it: every size the game sets is the 3D
+// view's size only, and only setFullScreen (the player's choice) changes the window's mode,
+// through the full-screen handler; fullScreen() then reads the window's mode.
 class Screen {
 public:
     static constexpr int kNeverSleep = -1;
@@ -57,13 +60,21 @@ public:
     static void setSleepTimeout(int t) { sleepTimeout_ = t; }
     static void setResolution(int width, int height, bool fullScreen);
     static void setResizeHandler(std::function<void(int, int, bool)> handler);
+    // Set by the desktop window back end for as long as it draws the game, with the window's
+    // mode and what switches it.
+    static void setDesktopWindow(bool desktop, bool fullScreen = false,
+                                 std::function<void(bool)> fullScreenHandler = {});
+    static bool desktopWindow() { return desktopWindow_; }
+    // The size the render scale counts from: the display a desktop window is on, else the
+    // screen itself (a phone's screen, the headless image).
+    static Resolution nativeResolution();
     // The display's supported modes, smallest first, and the one it runs in. The window back end
     // fills them from the display; headless they are a configured list.
     static const std::vector<Resolution>& resolutions();
     static Resolution currentResolution();
     static void setResolutions(std::vector<Resolution> modes, Resolution current);
-    // The display size the back end reports; the set size follows it unless full screen.
-    // Does not call the resize handler.
+    // The display size the back end reports; the set size follows it unless full screen (in a
+    // desktop window, until the game sets a size). Does not call the resize handler.
     static void setSize(int width, int height);
     static void reset();
 
@@ -73,6 +84,9 @@ private:
     static inline int displayWidth_ = 1280;
     static inline int displayHeight_ = 720;
     static inline bool fullScreen_ = false;
+    static inline bool desktopWindow_ = false;
+    // A desktop window's 3D view follows the window until the game sets a size.
+    static inline bool sizeSet_ = false;
     static inline int sleepTimeout_ = kSystemSetting;
 };
 

@@ -5,10 +5,12 @@
 namespace {
 
 TEST(CommandLine, ReadsEveryOption) {
-    auto r = app::parseCommandLine({"--headless", "--width", "1344", "--height", "756", "--frames",
-                                    "400", "--fixed-dt", "0.02", "--data-dir", "d", "--script",
-                                    "s.txt", "--screenshot-dir", "shots", "--log", "l.txt",
-                                    "--scene", "Splash", "--ads", "a.json", "--render", "null"});
+    auto r = app::parseCommandLine({"--headless", "--width",          "1344",   "--height",
+                                    "756",        "--frames",         "400",    "--fixed-dt",
+                                    "0.02",       "--data-dir",       "d",      "--script",
+                                    "s.txt",      "--screenshot-dir", "shots",  "--log",
+                                    "l.txt",      "--scene",          "Splash", "--ads",
+                                    "a.json",     "--render",         "null",   "--fullscreen"});
     ASSERT_EQ(r.error, "");
     const app::CommandLine& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -23,6 +25,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.scene, "Splash");
     EXPECT_EQ(o.adsFile, "a.json");
     EXPECT_EQ(o.render, "null");
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_FALSE(app::parseCommandLine({}).options.fullscreen);
 }
 
 TEST(CommandLine, RejectsBadArguments) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
+#include "engine/backend/sdl/x11_window_watch.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/render/gl/gl_device.h"
@@ -23,8 +25,9 @@ void publishDisplayModes(SDL_Window* window) {
             modes.push_back({m.w, m.h, m.refresh_rate});
         }
     }
+    // The desktop's own mode: the display's size as the player set it up.
     SDL_DisplayMode current;
-    if (modes.empty() || SDL_GetCurrentDisplayMode(display, &current) != 0) {
+    if (modes.empty() || SDL_GetDesktopDisplayMode(display, &current) != 0) {
         return;
     }
     Screen::setResolutions(std::move(modes), {current.w, current.h, current.refresh_rate});
@@ -61,7 +64,9 @@ std::optional<GamepadButton> gamepadButtonFromSdl(int sdlButton) {
     return std::nullopt;
 }
 
-void setSystemClipboardText(const std::string& text) { SDL_SetClipboardText(text.c_str()); }
+void setSystemClipboardText(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+}
 
 std::string systemClipboardText() {
     char* raw = SDL_GetClipboardText();
@@ -113,17 +118,26 @@ struct SdlWindow::Impl {
     std::unique_ptr<RenderDevice> device;
     int drawableWidth = 0;
     int drawableHeight = 0;
+    // The window in points, which pointer events use.
+    int windowWidth = 1;
+    int windowHeight = 1;
+    bool sizeLogged = false;
     uint64_t lastPresent = 0;
     // SDL finger ids are large and arbitrary; the engine's are small, reused once lifted.
     std::map<SDL_FingerID, int> fingers;
 
     ~Impl() {
-        Screen::setResizeHandler({});
+        Screen::setDesktopWindow(false);
         device.reset();
+        // A lost window has nothing left to destroy on the server (or no server).
+        if (x11WindowLost()) {
+            return;
+        }
         if (context != nullptr) {
             SDL_GL_DeleteContext(context);
         }
         if (window != nullptr) {
+            unwatchX11Window();
             SDL_DestroyWindow(window);
         }
         // SDL video and its GL library stay up for the process: unloading terminates EGL, which
@@ -131,7 +145,22 @@ struct SdlWindow::Impl {
     }
 
     void refreshSize() {
-        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        int w = 0;
+        int h = 0;
+        // On X11 points are pixels; the server's figure is the one the pointer and EGL see.
+        if (x11WindowSize(&w, &h)) {
+            windowWidth = w;
+            windowHeight = h;
+        } else {
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        }
+        if (w != drawableWidth || h != drawableHeight || !sizeLogged) {
+            Log::engineInfo("window size: " + std::to_string(w) + "x" + std::to_string(h));
+            sizeLogged = true;
+        }
+        drawableWidth = w;
+        drawableHeight = h;
         Screen::setSize(drawableWidth, drawableHeight);
         if (device) {
             device->resizeScreen(drawableWidth, drawableHeight);
@@ -140,11 +169,9 @@ struct SdlWindow::Impl {
 
     // Window coordinates (points) to drawable pixels, for high-density displays.
     Vector2 toPixels(float x, float y) const {
-        int w = 1;
-        int h = 1;
-        SDL_GetWindowSize(window, &w, &h);
-        return {x * static_cast<float>(drawableWidth) / static_cast<float>(std::max(w, 1)),
-                y * static_cast<float>(drawableHeight) / static_cast<float>(std::max(h, 1))};
+        return {
+            x * static_cast<float>(drawableWidth) / static_cast<float>(std::max(windowWidth, 1)),
+            y * static_cast<float>(drawableHeight) / static_cast<float>(std::max(windowHeight, 1))};
     }
 
     int fingerId(SDL_FingerID id, bool allocate) {
@@ -164,6 +191,9 @@ struct SdlWindow::Impl {
     }
 
     void swapAndPace() {
+        if (x11WindowLost()) {
+            return;
+        }
         SDL_GL_SwapWindow(window);
         int fps = Application::targetFrameRate();
         uint64_t frequency = SDL_GetPerformanceFrequency();
@@ -202,10 +232,21 @@ struct SdlWindow::Impl {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     refreshSize();
+                } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    Application::quit();
+                } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    publishDisplayModes(window);
                 }
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                // F11 is the desktop's own full-screen switch, not a game key.
+                if (e.key.keysym.sym == SDLK_F11) {
+                    if (e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+                        Screen::setFullScreen(!Screen::fullScreen());
+                    }
+                    break;
+                }
                 if (e.key.repeat == 0) {
                     KeyCode key = keyFromSdlKeycode(e.key.keysym.sym);
                     if (key != KeyCode::None) {
@@ -262,13 +303,12 @@ struct SdlWindow::Impl {
         }
     }
 
-    void applyResolution(int width, int height, bool fullScreen) {
-        if (fullScreen) {
-            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        } else {
-            SDL_SetWindowFullscreen(window, 0);
-            SDL_SetWindowSize(window, width, height);
+    // The window's own mode; sizes the game sets never reach it (see Screen).
+    void setFullScreen(bool fullScreen) {
+        if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::engineWarning(std::string("cannot switch full screen: ") + SDL_GetError());
         }
+        Log::engineInfo(std::string("window full screen: ") + (fullScreen ? "on" : "off"));
         refreshSize();
     }
 };
@@ -319,6 +359,7 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, std::string
     if (impl->window == nullptr) {
         return fail("cannot open a window");
     }
+    watchX11Window(impl->window);
     impl->context = SDL_GL_CreateContext(impl->window);
     if (impl->context == nullptr) {
         return fail("no OpenGL ES 3.0 context");
@@ -335,11 +376,10 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, std::string
     Impl* raw = impl.get();
     impl->device = makeGlDevice(impl->drawableWidth, impl->drawableHeight, false,
                                 [raw] { raw->swapAndPace(); });
+    Screen::setDesktopWindow(true, options.fullScreen,
+                             [raw](bool fullScreen) { raw->setFullScreen(fullScreen); });
     impl->refreshSize();
     publishDisplayModes(impl->window);
-    Screen::setResizeHandler([raw](int width, int height, bool fullScreen) {
-        raw->applyResolution(width, height, fullScreen);
-    });
     return std::unique_ptr<SdlWindow>(new SdlWindow(std::move(impl)));
 }
 

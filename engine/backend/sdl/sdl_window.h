@@ -19,8 +19,9 @@ struct DisplayMode {
 };
 
 // The desktop window: SDL2 with an OpenGL ES 3.0 context and the GL device drawing into it.
-// It feeds SDL events to Input, Screen and Application, switches full screen through
-// Screen::setResizeHandler, and paces frames (vsync, then Application::targetFrameRate()).
+// It feeds SDL events to Input, Screen and Application, keeps the size the player gives it
+// (full screen only on Screen::setFullScreen, F11 or the option), and paces frames (vsync, then
+// Application::targetFrameRate()).
 class SdlWindow {
 public:
     struct Options {

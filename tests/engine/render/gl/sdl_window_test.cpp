@@ -42,11 +42,11 @@ TEST(SdlWindowTest, MapsControllerButtonsToPadButtons) {
         int sdl;
         std::optional<GamepadButton> button;
     } cases[] = {
-        {0, GamepadButton::A},         {1, GamepadButton::B},
-        {4, GamepadButton::Back},      {5, std::nullopt},  // the guide button
-        {6, GamepadButton::Start},     {9, GamepadButton::LeftShoulder},
-        {11, GamepadButton::DPadUp},   {14, GamepadButton::DPadRight},
-        {-1, std::nullopt},            {99, std::nullopt},
+        {0, GamepadButton::A},       {1, GamepadButton::B},
+        {4, GamepadButton::Back},    {5, std::nullopt},  // the guide button
+        {6, GamepadButton::Start},   {9, GamepadButton::LeftShoulder},
+        {11, GamepadButton::DPadUp}, {14, GamepadButton::DPadRight},
+        {-1, std::nullopt},          {99, std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gamepadButtonFromSdl(c.sdl), c.button) << c.sdl;
@@ -63,7 +63,7 @@ TEST(SdlWindowTest, CreationWithoutADisplayFailsWithAMessage) {
     EXPECT_NE(error.find("SDL video unavailable"), std::string::npos) << error;
 }
 
-TEST(SdlWindowTest, OffscreenWindowDrawsAndFollowsResolutionChanges) {
+TEST(SdlWindowTest, OffscreenWindowDrawsAndKeepsItsSizeWhenTheGameSetsOne) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     auto window = SdlWindow::create({320, 200}, &error);
@@ -72,6 +72,7 @@ TEST(SdlWindowTest, OffscreenWindowDrawsAndFollowsResolutionChanges) {
     }
     EXPECT_EQ(window->width(), 320);
     EXPECT_EQ(Screen::width(), 320);
+    EXPECT_TRUE(Screen::desktopWindow());
     RenderDevice& device = window->device();
     device.clear(true, true, {0, 1, 0, 1});
     std::vector<uint8_t> rgba;
@@ -82,18 +83,18 @@ TEST(SdlWindowTest, OffscreenWindowDrawsAndFollowsResolutionChanges) {
     window->pollEvents();
     EXPECT_FALSE(Application::quitRequested());
 
-    // The game asks for another size: the window, Screen and the device's screen follow.
-    Screen::setResolution(400, 240, false);
+    // A size the game sets is the 3D view's; the window, the display and the UI keep theirs.
+    Screen::setResolution(400, 240, true);
     window->pollEvents();
-    EXPECT_EQ(window->width(), 400);
-    EXPECT_EQ(window->height(), 240);
+    EXPECT_EQ(window->width(), 320);
+    EXPECT_EQ(window->height(), 200);
     EXPECT_EQ(Screen::width(), 400);
-    device.clear(true, true, {0, 0, 1, 1});
-    ASSERT_TRUE(device.readScreen(400, 240, rgba));
-    // The offscreen driver keeps its first surface size, so only the bottom-left corner (GL's
-    // origin, the last row read) is sure to have been drawn; real windows resize their surface.
-    EXPECT_EQ(rgba[239u * 400u * 4u + 2u], 255);
+    EXPECT_EQ(Screen::displayWidth(), 320);
+    EXPECT_FALSE(Screen::fullScreen());
     EXPECT_FALSE(window->displayModes().empty());
+
+    window.reset();
+    EXPECT_FALSE(Screen::desktopWindow());
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/dropdown.h"
+#include "settings/options_menu.h"
+#include "settings/resdrop.h"
+#include "settings/resolution.h"
+#include "settings/resolution_button.h"
+#include "tests/settings/settings_fixture.h"
+
+// The display settings in a desktop window of 1024x576 on a 1920x1080 display: sizes only set the
+// 3D view's size, and only the full-screen choices reach the window.
+namespace {
+
+using engine::RenderSystem;
+using engine::Screen;
+using engine::Settings;
+
+struct Size {
+    int width;
+    int height;
+    bool operator==(const Size&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Size& s) {
+    return os << s.width << "x" << s.height;
+}
+Size renderSize() {
+    return {RenderSystem::renderWidth(), RenderSystem::renderHeight()};
+}
+Size displaySize() {
+    return {Screen::displayWidth(), Screen::displayHeight()};
+}
+
+class DesktopWindowTest : public SettingsTest {
+protected:
+    DesktopWindowTest() {
+        Screen::setResolutions({{1280, 720, 60}, {1920, 1080, 60}}, {1920, 1080, 60});
+        Screen::setDesktopWindow(true, false, [this](bool full) { switches.push_back(full); });
+        Screen::setSize(1024, 576);
+    }
+    settings::resolution* makeResolution() {
+        engine::GameObject* go = engine::GameObject::create("Resolution");
+        auto* dropdown = go->addComponent<engine::Dropdown>();
+        dropdown->options = {"Reduced", "Full"};
+        auto* r = go->addComponent<settings::resolution>();
+        r->resolutionQuality = dropdown;
+        return r;
+    }
+    std::vector<bool> switches;
+};
+
+TEST_F(DesktopWindowTest, FirstRunRecordsTheDisplayAndLeavesTheWindowAlone) {
+    EXPECT_EQ(renderSize(), (Size{1024, 576})) << "the 3D view follows the window at first";
+    makeResolution();
+    EXPECT_EQ(Settings::getInt("OriginalX"), 1920);
+    EXPECT_EQ(Settings::getInt("OriginalY"), 1080);
+    EXPECT_EQ(renderSize(), (Size{1344, 756}));
+    EXPECT_EQ(displaySize(), (Size{1024, 576}));
+    EXPECT_FALSE(Screen::fullScreen());
+    EXPECT_TRUE(switches.empty());
+}
+
+TEST_F(DesktopWindowTest, SizeChoicesSetTheViewAndTheWindowKeepsItsOwnAtEveryResize) {
+    engine::GameObject* panel = engine::GameObject::create("Panel");
+    auto* table = panel->addComponent<settings::resdrop>();
+    auto* buttons = panel->addComponent<settings::ResolutionButton>();
+    struct Case {
+        const char* choice;
+        std::function<void()> choose;
+        Size view;
+    };
+    const Case cases[] = {
+        {"resdrop 1280x720", [&] { table->SetResolution(3); }, {1280, 720}},
+        {"Resolution_L", [&] { buttons->Resolution_L(); }, {704, 480}},
+        {"resolution full", [&] { Screen::setResolution(1920, 1080, true); }, {1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        Screen::setSize(1024, 576);
+        c.choose();
+        EXPECT_EQ(renderSize(), c.view);
+        EXPECT_EQ(displaySize(), (Size{1024, 576}));
+        Screen::setSize(800, 600);
+        EXPECT_EQ(renderSize(), c.view) << "a resize keeps the chosen view size";
+        EXPECT_EQ(displaySize(), (Size{800, 600}));
+        EXPECT_FALSE(Screen::fullScreen());
+    }
+    EXPECT_TRUE(switches.empty());
+}
+
+TEST_F(DesktopWindowTest, OnlyTheFullScreenChoicesSwitchTheWindow) {
+    makeResolution();
+    engine::GameObject* panel = engine::GameObject::create("Panel");
+    auto* options = panel->addComponent<settings::OptionsMenu>();
+    auto* table = panel->addComponent<settings::resdrop>();
+    options->SetFullscreen(true);
+    EXPECT_TRUE(Screen::fullScreen());
+    Screen::setSize(1920, 1080);
+    EXPECT_EQ(renderSize(), (Size{1344, 756})) << "full screen keeps the render scale";
+    table->SetFullScreen(false);
+    EXPECT_FALSE(Screen::fullScreen());
+    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DesktopWindowTest, WithoutTheWindowTheHeadlessRulesComeBack) {
+    Screen::setDesktopWindow(false);
+    Screen::setResolution(1280, 720, false);
+    EXPECT_EQ(displaySize(), (Size{1280, 720})) << "the headless image takes a windowed size";
+    Screen::setResolution(640, 360, true);
+    EXPECT_TRUE(Screen::fullScreen());
+    EXPECT_EQ(displaySize(), (Size{1280, 720}));
+    EXPECT_TRUE(switches.empty());
+}
+
+}  // namespace
