@@ -98,18 +98,11 @@ void unwatchX11Window() {
 
 void watchX11Window(SDL_Window*) {}
 bool x11WindowLost() {
-    return watch.lost;
+    return false;
 }
 
-bool x11WindowSize(int* width, int* height) {
-    XWindowAttributes a;
-    if (watch.display == nullptr || watch.lost ||
-        XGetWindowAttributes(watch.display, watch.window, &a) == 0) {
-        return false;
-    }
-    *width = a.width;
-    *height = a.height;
-    return true;
+bool x11WindowSize(int*, int*) {
+    return false;
 }
 
 void unwatchX11Window() {}
