@@ -84,14 +84,12 @@ PhysicsWorld* PhysicsWorld::current() {
     return currentWorld;
 }
 
-void PhysicsWorld::physics(double /*unscaledDt*/) {
+void PhysicsWorld::physics(double unscaledDt) {
     const double fixed = Time::fixedDeltaTime();
     // The float step is a hair longer than 1/120 s; without slack a 60 Hz frame would take one
     // step, then three, and a quarter-second frame 29 steps, then 31.
     const double due = fixed * (1.0 - 1e-4);
-    // The scaled delta Time settled at the frame's start: a time scale changed by a posted task
-    // since then takes effect next frame, for timers and physics together.
-    accumulator_ += Time::deltaTimeAsDouble();
+    accumulator_ += unscaledDt * static_cast<double>(Time::timeScale());
     stepsLastFrame_ = 0;
     syncScene();
     // Nothing bounds the steps but the clamped frame; a step that is not positive takes none.

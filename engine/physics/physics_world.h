@@ -31,8 +31,8 @@ public:
     // The newest live world, or null.
     static PhysicsWorld* current();
 
-    // Steps through the frame's scaled game time (Time::deltaTime), so physics keeps the game
-    // clock's pace whatever the frame rate; the engine has already clamped long frames.
+    // Steps through all of the frame's scaled time, so physics keeps the game clock's pace
+    // whatever the frame rate; the engine hands it the frame already clamped.
     void physics(double unscaledDt) override;
 
     // Runs one fixed step now, without writing Transforms or reporting triggers.
