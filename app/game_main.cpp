@@ -84,15 +84,17 @@ std::optional<Script> loadScript(const std::string& file) {
     return std::move(parsed.script);
 }
 
-// Seconds since the last call, for real-time play; the first frame and long stalls count as one
-// 60th of a second so a hitch never turns into a leap.
+// Seconds since the last call, for real-time play; the first frame counts as a 60th of a
+// second. Long stalls are left to the engine, which clamps them for timers and physics alike.
 double realFrameSeconds() {
     using Clock = std::chrono::steady_clock;
-    static Clock::time_point last = Clock::now();
+    static bool started = false;
+    static Clock::time_point last;
     const Clock::time_point now = Clock::now();
-    const double dt = std::chrono::duration<double>(now - last).count();
+    const double dt = started ? std::chrono::duration<double>(now - last).count() : 1.0 / 60.0;
+    started = true;
     last = now;
-    return dt > 0.0 && dt < 0.25 ? dt : 1.0 / 60.0;
+    return dt;
 }
 
 }  // namespace

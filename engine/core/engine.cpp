@@ -26,8 +26,9 @@ void Engine::removeSystem(FrameSystem* system) {
     std::erase(systems_, system);
 }
 
-void Engine::frame(double dt) {
-    Time::advance(dt);
+void Engine::frame(double requestedDt) {
+    // Every system below sees the frame as the clock counted it, long frames clamped.
+    const double dt = Time::advance(requestedDt);
     Log::setFrame(Time::frameCount());
 
     MainThread::runPending();

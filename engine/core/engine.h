@@ -12,6 +12,7 @@ class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
     virtual void beginFrame() {}
+    // `dt`: the frame's unscaled length as the game clock counted it (long frames clamped).
     virtual void physics(double /*dt*/) {}
     virtual void render() {}
     // After end-of-frame routines, before deferred destroys and the scene switch.
@@ -31,7 +32,9 @@ public:
     // Systems run in the order added; the engine does not own them.
     void addSystem(FrameSystem* system);
     void removeSystem(FrameSystem* system);
-    void frame(double dt);
+    // Runs one frame of `requestedDt` seconds; frames longer than Time::kMaxFrameSeconds count
+    // as that long.
+    void frame(double requestedDt);
 
 private:
     std::unique_ptr<World> world_;

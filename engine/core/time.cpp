@@ -1,13 +1,18 @@
 #include "engine/core/time.h"
 
+#include <algorithm>
+
 namespace engine {
 
-void Time::advance(double unscaledDt) {
-    unscaledDelta_ = unscaledDt;
-    delta_ = unscaledDt * scale_;
+double Time::advance(double unscaledDt) {
+    // Not-a-number and negative lengths (a clock that went backwards) count as no time at all.
+    const double dt = unscaledDt > 0.0 ? std::min(unscaledDt, kMaxFrameSeconds) : 0.0;
+    unscaledDelta_ = dt;
+    delta_ = dt * scale_;
     time_ += delta_;
-    unscaledTime_ += unscaledDt;
+    unscaledTime_ += dt;
     ++frameCount_;
+    return dt;
 }
 
 void Time::reset() {

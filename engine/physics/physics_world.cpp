@@ -1,7 +1,6 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -85,22 +84,19 @@ PhysicsWorld* PhysicsWorld::current() {
     return currentWorld;
 }
 
-void PhysicsWorld::physics(double dt) {
+void PhysicsWorld::physics(double unscaledDt) {
     const double fixed = Time::fixedDeltaTime();
     // The float step is a hair longer than 1/120 s; without slack a 60 Hz frame would take one
-    // step, then three.
-    const double due = fixed * (1.0 - 1e-6);
-    accumulator_ += dt * static_cast<double>(Time::timeScale());
+    // step, then three, and a quarter-second frame 29 steps, then 31.
+    const double due = fixed * (1.0 - 1e-4);
+    accumulator_ += unscaledDt * static_cast<double>(Time::timeScale());
     stepsLastFrame_ = 0;
     syncScene();
-    while (accumulator_ >= due && stepsLastFrame_ < kMaxStepsPerFrame) {
+    // Nothing bounds the steps but the clamped frame; a step that is not positive takes none.
+    while (fixed > 0.0 && accumulator_ >= due) {
         step();
         accumulator_ = std::max(accumulator_ - fixed, 0.0);
         ++stepsLastFrame_;
-    }
-    // A long frame drops the time it could not catch up on instead of spiralling.
-    if (accumulator_ >= due) {
-        accumulator_ = std::fmod(accumulator_, fixed);
     }
     writeTransforms(static_cast<float>(std::clamp(accumulator_ / fixed, 0.0, 1.0)));
     reportTriggers();

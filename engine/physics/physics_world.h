@@ -18,13 +18,11 @@ namespace physics_detail {
 struct BodyProxy;
 }
 
-// The frame system that runs the physics world: fixed 120 Hz steps of scaled time (at most
-// four a frame), Transforms written back (interpolated between the last two steps for bodies
-// that ask), then trigger entries reported to scripts. One is current at a time.
+// The frame system that runs the physics world: fixed 120 Hz steps that catch up with all of
+// the frame's scaled game time, Transforms written back (interpolated between the last two
+// steps for bodies that ask), then trigger entries reported to scripts. One is current at a time.
 class PhysicsWorld : public FrameSystem {
 public:
-    static constexpr int kMaxStepsPerFrame = 4;
-
     PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -33,7 +31,9 @@ public:
     // The newest live world, or null.
     static PhysicsWorld* current();
 
-    void physics(double dt) override;
+    // Steps through all of the frame's scaled time, so physics keeps the game clock's pace
+    // whatever the frame rate; the engine hands it the frame already clamped.
+    void physics(double unscaledDt) override;
 
     // Runs one fixed step now, without writing Transforms or reporting triggers.
     void step();

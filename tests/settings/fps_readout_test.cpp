@@ -54,10 +54,12 @@ TEST_F(FpsTest, PausedGameFreezesTheReadoutButKeepsCounting) {
     EXPECT_EQ(label->text.rfind("FPS 360 ", 0), 0u) << label->text;
 }
 
-TEST_F(FpsTest, OneLongFrameReadsOutAtOnce) {
+// The clock counts a stall as a quarter second, so 1.5 s stalls read out on the fourth, when
+// the counted time passes one second.
+TEST_F(FpsTest, LongFramesReadOutOnTheClampedClock) {
     frames(3);
-    EXPECT_EQ(framesUntilReadout(1, 1.5), 1);
-    EXPECT_EQ(label->text.rfind("FPS 3 ", 0), 0u) << label->text;
+    EXPECT_EQ(framesUntilReadout(4, 1.5), 4);
+    EXPECT_EQ(label->text.rfind("FPS 6 ", 0), 0u) << label->text;
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(PhysicsWorldTest, FallingSphereComesToRestOnABox) {
     EXPECT_LT(glm::length(rb->velocity()), 0.05f);
 }
 
-TEST_F(PhysicsWorldTest, StepsFollowScaledTimeAtMostFourAFrame) {
+TEST_F(PhysicsWorldTest, StepsCatchUpWithTheScaledClockOfEveryFrame) {
     struct Case {
         const char* name;
         float timeScale;
@@ -32,18 +32,34 @@ TEST_F(PhysicsWorldTest, StepsFollowScaledTimeAtMostFourAFrame) {
         {"a 60 Hz frame takes two steps", 1.0f, 1.0 / 60.0, 2},
         {"half speed takes one", 0.5f, 1.0 / 60.0, 1},
         {"a pause takes none", 0.0f, 1.0 / 60.0, 0},
-        {"a one-second frame takes four", 1.0f, 1.0, 4},
+        {"a 20 Hz frame takes six", 1.0f, 0.05, 6},
+        {"a 10 Hz frame takes twelve", 1.0f, 0.1, 12},
+        {"a quarter-second frame takes thirty", 1.0f, 0.25, 30},
+        {"a one-second stall takes the clock's quarter second", 1.0f, 1.0, 30},
+        {"a stall at half speed takes half of that", 0.5f, 1.0, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Time::setTimeScale(c.timeScale);
         frames(1, c.frame);
         EXPECT_EQ(physics.stepsLastFrame(), c.steps);
-        // The time a long frame could not catch up on is dropped, not carried over.
+        // What the clock dropped from a stall is not carried over either.
         Time::setTimeScale(1.0f);
         frames(3);
         EXPECT_EQ(physics.stepsLastFrame(), 2);
     }
+}
+
+// Physics time and game time stay together across frame rates, stalls included.
+TEST_F(PhysicsWorldTest, StepsAddUpToTheScaledGameTime) {
+    const double lengths[] = {1.0 / 60.0, 0.1, 0.05, 2.0, 1.0 / 30.0, 0.3};
+    const double step = Time::fixedDeltaTime();
+    for (int round = 0; round < 20; ++round) {
+        for (double dt : lengths) {
+            frames(1, dt);
+        }
+    }
+    EXPECT_NEAR(static_cast<double>(physics.stepCount()) * step, Time::timeAsDouble(), step);
 }
 
 TEST_F(PhysicsWorldTest, ZeroTimeScaleHoldsBodiesWhereTheyAre) {
