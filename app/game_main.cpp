@@ -170,6 +170,14 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         std::cerr << "slopester: " << problem << '\n';
         return kUsageError;
     }
+    const std::filesystem::path dataDir =
+        cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
+    if (!cl.dataDir.empty()) {
+        if (const std::string why = engine::prepareDataDir(dataDir); !why.empty()) {
+            std::cerr << "slopester: --data-dir " << cl.dataDir << ": " << why << '\n';
+            return kUsageError;
+        }
+    }
     engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
     if (!cl.headless && !displayReachable()) {
         std::cerr << "slopester: no display reachable; running headless\n";
@@ -189,14 +197,6 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     engine::Application::setPlatform(windowed ? engine::RuntimePlatform::LinuxPlayer
                                               : engine::RuntimePlatform::Headless);
     engine::SceneManager::setDeterministic(fixedStep);
-    const std::filesystem::path dataDir =
-        cl.dataDir.empty() ? engine::defaultDataDir() : std::filesystem::path(cl.dataDir);
-    if (!cl.dataDir.empty()) {
-        if (const std::string why = engine::prepareDataDir(dataDir); !why.empty()) {
-            std::cerr << "slopester: --data-dir " << cl.dataDir << ": " << why << '\n';
-            return kUsageError;
-        }
-    }
     auto store = engine::SettingsStore::open(dataDir / engine::kStoreFileName);
     engine::Settings::use(store.get());
 
