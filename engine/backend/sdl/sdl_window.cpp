@@ -228,6 +228,10 @@ struct SdlWindow::Impl {
                 if (auto button = gamepadButtonFromSdl(e.cbutton.button)) {
                     Input::queueGamepadButton(*button, e.type == SDL_CONTROLLERBUTTONDOWN);
                 }
+                // The pad's Back is the device's back key, as on a phone.
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+                    Input::queueKey(KeyCode::Escape, e.type == SDL_CONTROLLERBUTTONDOWN);
+                }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
