@@ -1,13 +1,13 @@
 // Scenario tests: the real executable, headless, on scripts and command lines.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "run_game.h"
+#include "tests/app/stored_keys.h"
 
 namespace {
 
@@ -107,24 +107,6 @@ TEST_F(Scenario, StoreWritesSurviveARestart) {
     ASSERT_EQ(play("set int TotalEarning 1001\nset string 1 \"1 0\"\nframes 1\n").exitCode, 0);
     auto run = play("expect int TotalEarning 1001\nexpect string 1 \"1 0\"\nexpect absent Level\n");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-}
-
-bool storeHolds(const std::filesystem::path& db, const char* key) {
-    sqlite3* conn = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(conn);
-        return false;
-    }
-    sqlite3_stmt* stmt = nullptr;
-    bool found = false;
-    if (sqlite3_prepare_v2(conn, "SELECT 1 FROM settings WHERE key = ?1", -1, &stmt, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-        found = sqlite3_step(stmt) == SQLITE_ROW;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(conn);
-    return found;
 }
 
 TEST_F(Scenario, AValueCommittedBeforeSigkillIsKept) {

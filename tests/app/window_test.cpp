@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "engine/core/application.h"
 #include "engine/ui/ui_frame.h"
 #include "tests/app/run_game.h"
+#include "tests/app/stored_keys.h"
 #include "tests/app/x11_client.h"
 #include "tests/game/game_fixture.h"
 
@@ -31,6 +31,7 @@ using testing_support::freshDir;
 using testing_support::readFile;
 using testing_support::requestClose;
 using testing_support::startGame;
+using testing_support::storeHolds;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 576;
@@ -197,22 +198,6 @@ Geometry geometryOf(const std::string& display, unsigned long window) {
     };
     return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
             field("Height")};
-}
-
-bool storeHolds(const std::filesystem::path& db, const char* key) {
-    sqlite3* conn = nullptr;
-    bool found = false;
-    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(conn, "SELECT 1 FROM settings WHERE key = ?1", -1, &stmt, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-            found = sqlite3_step(stmt) == SQLITE_ROW;
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(conn);
-    return found;
 }
 
 class WindowTest : public GameFixture {
