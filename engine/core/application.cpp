@@ -1,5 +1,8 @@
 #include "engine/core/application.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -66,12 +69,15 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
                          std::to_string(height));
         return;
     }
-    width_ = width;
-    height_ = height;
     if (desktopWindow_) {
+        requestedWidth_ = width;
+        requestedHeight_ = height;
         sizeSet_ = true;
+        fitDesktopView();
         return;
     }
+    width_ = width;
+    height_ = height;
     fullScreen_ = fullScreen;
     if (!fullScreen) {
         displayWidth_ = width;
@@ -85,10 +91,28 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
 void Screen::setSize(int width, int height) {
     displayWidth_ = width;
     displayHeight_ = height;
-    if (desktopWindow_ ? !sizeSet_ : !fullScreen_) {
+    if (desktopWindow_) {
+        fitDesktopView();
+    } else if (!fullScreen_) {
         width_ = width;
         height_ = height;
     }
+}
+
+void Screen::fitDesktopView() {
+    if (!sizeSet_) {
+        width_ = displayWidth_;
+        height_ = displayHeight_;
+        return;
+    }
+    // The chosen size counts as a share of the display's pixels; the view keeps the window's
+    // shape so the picture is never stretched, and never has more pixels than the window.
+    const Resolution native = currentResolution();
+    const double nativePixels = std::max(1.0, static_cast<double>(native.width) * native.height);
+    const double share = static_cast<double>(requestedWidth_) * requestedHeight_ / nativePixels;
+    const double scale = std::clamp(std::sqrt(share), 0.0, 1.0);
+    width_ = std::max(1, static_cast<int>(std::lround(displayWidth_ * scale)));
+    height_ = std::max(1, static_cast<int>(std::lround(displayHeight_ * scale)));
 }
 
 void Screen::setResizeHandler(std::function<void(int, int, bool)> handler) {
@@ -99,6 +123,9 @@ void Screen::setDesktopWindow(bool desktop, bool fullScreen, std::function<void(
     desktopWindow_ = desktop;
     fullScreen_ = desktop && fullScreen;
     sizeSet_ = false;
+    if (desktop) {
+        fitDesktopView();
+    }
     fullScreenHandler() = std::move(handler);
 }
 
@@ -129,6 +156,8 @@ void Screen::reset() {
     fullScreen_ = false;
     desktopWindow_ = false;
     sizeSet_ = false;
+    requestedWidth_ = 1280;
+    requestedHeight_ = 720;
     fullScreenHandler() = {};
     sleepTimeout_ = kSystemSetting;
 }

@@ -42,9 +42,11 @@ struct Resolution {
 // headless image) is what the device presents. An image resizes to a windowed size, while a
 // full-screen size keeps the display as it is: the 3D view is drawn at the set size and
 // stretched over it, and the user interface works in display pixels.
-// A desktop window keeps the size the player gives it: every size the game sets is the 3D
-// view's size only, and only setFullScreen (the player's choice) changes the window's mode,
-// through the full-screen handler; fullScreen() then reads the window's mode.
+// A desktop window keeps the size the player gives it, and only setFullScreen (the player's
+// choice) changes the window's mode, through the full-screen handler; fullScreen() then reads
+// the window's mode. A size the game sets there is a render scale: the 3D view keeps the
+// window's shape with the share of the display's pixels that size has (at most the window's
+// own), at every resize.
 class Screen {
 public:
     static constexpr int kNeverSleep = -1;
@@ -87,6 +89,9 @@ private:
     static inline bool desktopWindow_ = false;
     // A desktop window's 3D view follows the window until the game sets a size.
     static inline bool sizeSet_ = false;
+    static inline int requestedWidth_ = 1280;
+    static inline int requestedHeight_ = 720;
+    static void fitDesktopView();
     static inline int sleepTimeout_ = kSystemSetting;
 };
 

@@ -9,8 +9,9 @@
 #include "settings/resolution_button.h"
 #include "tests/settings/settings_fixture.h"
 
-// The display settings in a desktop window of 1024x576 on a 1920x1080 display: sizes only set the
-// 3D view's size, and only the full-screen choices reach the window.
+// The display settings in a desktop window of 1024x576 on a 1920x1080 display: sizes set the 3D
+// view's share of the display's pixels in the window's shape, and only the full-screen choices
+// reach the window.
 namespace {
 
 using engine::RenderSystem;
@@ -55,25 +56,33 @@ TEST_F(DesktopWindowTest, FirstRunRecordsTheDisplayAndLeavesTheWindowAlone) {
     makeResolution();
     EXPECT_EQ(Settings::getInt("OriginalX"), 1920);
     EXPECT_EQ(Settings::getInt("OriginalY"), 1080);
-    EXPECT_EQ(renderSize(), (Size{1344, 756}));
+    EXPECT_EQ(renderSize(), (Size{717, 403})) << "70 % of the window";
     EXPECT_EQ(displaySize(), (Size{1024, 576}));
     EXPECT_FALSE(Screen::fullScreen());
     EXPECT_TRUE(switches.empty());
 }
 
-TEST_F(DesktopWindowTest, SizeChoicesSetTheViewAndTheWindowKeepsItsOwnAtEveryResize) {
+TEST_F(DesktopWindowTest, SizeChoicesScaleTheViewInTheWindowsShapeAtEveryResize) {
     engine::GameObject* panel = engine::GameObject::create("Panel");
     auto* table = panel->addComponent<settings::resdrop>();
     auto* buttons = panel->addComponent<settings::ResolutionButton>();
     struct Case {
         const char* choice;
         std::function<void()> choose;
-        Size view;
+        Size view;            // in the 1024x576 window
+        Size viewInPortrait;  // after the window is resized to 600x800
     };
     const Case cases[] = {
-        {"resdrop 1280x720", [&] { table->SetResolution(3); }, {1280, 720}},
-        {"Resolution_L", [&] { buttons->Resolution_L(); }, {704, 480}},
-        {"resolution full", [&] { Screen::setResolution(1920, 1080, true); }, {1920, 1080}},
+        {"resdrop 1280x720", [&] { table->SetResolution(3); }, {683, 384}, {400, 533}},
+        {"Resolution_L", [&] { buttons->Resolution_L(); }, {413, 233}, {242, 323}},
+        {"resolution full",
+         [&] { Screen::setResolution(1920, 1080, true); },
+         {1024, 576},
+         {600, 800}},
+        {"larger than the display",
+         [&] { Screen::setResolution(3840, 2160, true); },
+         {1024, 576},
+         {600, 800}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -81,9 +90,9 @@ TEST_F(DesktopWindowTest, SizeChoicesSetTheViewAndTheWindowKeepsItsOwnAtEveryRes
         c.choose();
         EXPECT_EQ(renderSize(), c.view);
         EXPECT_EQ(displaySize(), (Size{1024, 576}));
-        Screen::setSize(800, 600);
-        EXPECT_EQ(renderSize(), c.view) << "a resize keeps the chosen view size";
-        EXPECT_EQ(displaySize(), (Size{800, 600}));
+        Screen::setSize(600, 800);
+        EXPECT_EQ(renderSize(), c.viewInPortrait) << "the view takes the window's new shape";
+        EXPECT_EQ(displaySize(), (Size{600, 800}));
         EXPECT_FALSE(Screen::fullScreen());
     }
     EXPECT_TRUE(switches.empty());
