@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/application.h"
@@ -63,7 +65,7 @@ TEST(SdlWindowTest, CreationWithoutADisplayFailsWithAMessage) {
     EXPECT_NE(error.find("SDL video unavailable"), std::string::npos) << error;
 }
 
-TEST(SdlWindowTest, OffscreenWindowDrawsAndKeepsItsSizeWhenTheGameSetsOne) {
+TEST(SdlWindowTest, OffscreenWindowDrawsAndKeepsItsSizeAndShapeWhenTheGameSetsOne) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
     auto window = SdlWindow::create({320, 200}, &error);
@@ -83,12 +85,17 @@ TEST(SdlWindowTest, OffscreenWindowDrawsAndKeepsItsSizeWhenTheGameSetsOne) {
     window->pollEvents();
     EXPECT_FALSE(Application::quitRequested());
 
-    // A size the game sets is the 3D view's; the window, the display and the UI keep theirs.
+    // A size the game sets is the 3D view's share of the display's pixels, in the window's
+    // shape; the window, the display and the UI keep their size.
     Screen::setResolution(400, 240, true);
     window->pollEvents();
     EXPECT_EQ(window->width(), 320);
     EXPECT_EQ(window->height(), 200);
-    EXPECT_EQ(Screen::width(), 400);
+    const Resolution native = Screen::currentResolution();
+    const double scale = std::min(
+        1.0, std::sqrt(400.0 * 240.0 / (static_cast<double>(native.width) * native.height)));
+    EXPECT_EQ(Screen::width(), std::lround(320 * scale));
+    EXPECT_EQ(Screen::height(), std::lround(200 * scale));
     EXPECT_EQ(Screen::displayWidth(), 320);
     EXPECT_FALSE(Screen::fullScreen());
     EXPECT_FALSE(window->displayModes().empty());
