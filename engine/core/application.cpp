@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/image_size.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -63,12 +64,38 @@ void Screen::setFullScreen(bool full) {
     }
 }
 
+bool Screen::fitToLimit(int& width, int& height) {
+    if (sizeLimit_ <= 0 || (width <= sizeLimit_ && height <= sizeLimit_)) {
+        return false;
+    }
+    const ImageSize fitted = fitWithinLimit(width, height, sizeLimit_);
+    const int fittedWidth = fitted.width;
+    const int fittedHeight = fitted.height;
+    // Scenes set the stored size again at every load: one warning for each size, not each load.
+    if (width != warnedWidth_ || height != warnedHeight_) {
+        warnedWidth_ = width;
+        warnedHeight_ = height;
+        Log::engineWarning("screen size " + std::to_string(width) + "x" + std::to_string(height) +
+                           " is past the device's limit " + std::to_string(sizeLimit_) +
+                           "; using " + std::to_string(fittedWidth) + "x" +
+                           std::to_string(fittedHeight));
+    }
+    width = fittedWidth;
+    height = fittedHeight;
+    return true;
+}
+
+void Screen::setSizeLimit(int maxSide) {
+    sizeLimit_ = std::max(maxSide, 0);
+}
+
 void Screen::setResolution(int width, int height, bool fullScreen) {
     if (width <= 0 || height <= 0) {
         Log::engineError("ignoring screen size " + std::to_string(width) + "x" +
                          std::to_string(height));
         return;
     }
+    fitToLimit(width, height);
     if (desktopWindow_) {
         requestedWidth_ = width;
         requestedHeight_ = height;
@@ -89,6 +116,7 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
 }
 
 void Screen::setSize(int width, int height) {
+    fitToLimit(width, height);
     displayWidth_ = width;
     displayHeight_ = height;
     if (desktopWindow_) {
@@ -158,6 +186,8 @@ void Screen::reset() {
     sizeSet_ = false;
     requestedWidth_ = 1280;
     requestedHeight_ = 720;
+    warnedWidth_ = 0;
+    warnedHeight_ = 0;
     fullScreenHandler() = {};
     sleepTimeout_ = kSystemSetting;
 }

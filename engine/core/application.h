@@ -78,6 +78,10 @@ public:
     // The display size the back end reports; the set size follows it unless full screen (in a
     // desktop window, until the game sets a size). Does not call the resize handler.
     static void setSize(int width, int height);
+    // The longest side the device draws a screen with (0: no device, no bound). A size set or
+    // reported past it shrinks to it in the same shape, with one warning per such size.
+    static void setSizeLimit(int maxSide);
+    static int sizeLimit() { return sizeLimit_; }
     static void reset();
 
 private:
@@ -92,6 +96,10 @@ private:
     static inline int requestedWidth_ = 1280;
     static inline int requestedHeight_ = 720;
     static void fitDesktopView();
+    static bool fitToLimit(int& width, int& height);
+    static inline int sizeLimit_ = 0;
+    static inline int warnedWidth_ = 0;
+    static inline int warnedHeight_ = 0;
     static inline int sleepTimeout_ = kSystemSetting;
 };
 

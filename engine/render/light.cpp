@@ -33,7 +33,7 @@ Vector3 Light::direction() const {
 }
 
 const std::shared_ptr<RenderTexture>& Light::shadowMapAt(int resolution) {
-    if (!shadowMap_ || shadowMap_->width() != resolution) {
+    if (!shadowMap_ || shadowMap_->requestedWidth() != resolution) {
         shadowMap_ =
             std::make_shared<RenderTexture>(resolution, resolution, 24, TextureFormat::Depth);
         shadowMap_->name = "shadow map of " + gameObject().name();

@@ -13,6 +13,8 @@ public:
     std::string name() const override { return "Null"; }
     std::string deviceName() const override { return "Null"; }
     int maxUniformBlockMatrices() const override { return 256; }
+    // The smallest device GLES 3.0 allows, so runs without a GPU meet the limits a phone has.
+    DeviceLimits limits() const override { return {}; }
 
     GpuHandle createMesh(const MeshUpload&) override { return next(); }
     void destroyMesh(GpuHandle) override {}

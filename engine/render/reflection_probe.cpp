@@ -46,7 +46,7 @@ Bounds ReflectionProbe::bounds() const {
 
 const std::shared_ptr<RenderTexture>& ReflectionProbe::textureForRender() {
     const int res = std::clamp(resolution, 16, 2048);
-    if (!texture_ || texture_->width() != res) {
+    if (!texture_ || texture_->requestedWidth() != res) {
         texture_ = std::make_shared<RenderTexture>(res, res, 16);
         texture_->cube = true;
         texture_->wrapMode = WrapMode::Clamp;

@@ -1,6 +1,9 @@
 #include "engine/render/render_device.h"
 
+#include <algorithm>
 #include <atomic>
+
+#include "engine/core/application.h"
 
 namespace engine {
 namespace {
@@ -13,6 +16,16 @@ RenderDevice* RenderDevice::current() {
 
 void RenderDevice::setCurrent(RenderDevice* device) {
     currentDevice = device;
+    Screen::setSizeLimit(device != nullptr ? device->limits().maxScreenSide() : 0);
+}
+
+int DeviceLimits::maxTargetSide(bool cube, bool depthBuffer) const {
+    const int colour = cube ? maxCubeMapSize : maxTextureSize;
+    return depthBuffer ? std::min(colour, maxRenderbufferSize) : colour;
+}
+
+int DeviceLimits::maxScreenSide() const {
+    return std::min({maxTextureSize, maxRenderbufferSize, maxViewportWidth, maxViewportHeight});
 }
 
 RenderDevice* RenderDevice::currentIf(uint64_t serial) {

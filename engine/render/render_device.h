@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/image_size.h"
 #include "engine/render/render_types.h"
 
 namespace engine {
@@ -43,6 +44,22 @@ namespace engine {
 // ---------------------------------------------------------------------------------------------
 
 enum class GraphicsDeviceType { OpenGLES3, Null };
+
+// The largest images a device allocates, per side in pixels (GL_MAX_TEXTURE_SIZE and friends).
+// The GLES 3.0 minimums are what every phone holds; the null device reports exactly those.
+struct DeviceLimits {
+    static constexpr int kGles3Minimum = 2048;
+    int maxTextureSize = kGles3Minimum;
+    int maxCubeMapSize = kGles3Minimum;
+    int maxRenderbufferSize = kGles3Minimum;
+    int maxViewportWidth = kGles3Minimum;
+    int maxViewportHeight = kGles3Minimum;
+
+    // A side of a 2D render target: its colour texture and, with depth, its renderbuffer.
+    int maxTargetSide(bool cube, bool depthBuffer) const;
+    // A side of what the screen may be: drawn through a viewport into a target of that size.
+    int maxScreenSide() const;
+};
 
 struct MeshUpload {
     // Interleaving is the device's choice; empty streams are absent.
@@ -128,6 +145,8 @@ public:
     virtual std::string deviceName() const = 0;
     // Largest matrix array a uniform block holds on this device.
     virtual int maxUniformBlockMatrices() const = 0;
+    // Texture, target and viewport sizes past these are clamped before they reach the device.
+    virtual DeviceLimits limits() const = 0;
 
     virtual GpuHandle createMesh(const MeshUpload& mesh) = 0;
     virtual void destroyMesh(GpuHandle mesh) = 0;
@@ -167,7 +186,8 @@ public:
         return projection;
     }
 
-    // The device drawing the running game; set by the app, null before.
+    // The device drawing the running game; set by the app, null before. Setting it also bounds
+    // the screen sizes the game may set to what this device draws.
     static RenderDevice* current();
     static void setCurrent(RenderDevice* device);
 

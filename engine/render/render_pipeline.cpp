@@ -70,7 +70,8 @@ void RenderSystem::render() {
     if (scaled) {
         const int w = renderWidth();
         const int h = renderHeight();
-        if (!scaledImage_ || scaledImage_->width() != w || scaledImage_->height() != h) {
+        if (!scaledImage_ || scaledImage_->requestedWidth() != w ||
+            scaledImage_->requestedHeight() != h) {
             scaledImage_ = std::make_shared<RenderTexture>(w, h, 24);
             scaledImage_->name = "scaled screen image";
             scaledImage_->wrapMode = WrapMode::Clamp;

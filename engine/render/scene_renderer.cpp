@@ -130,10 +130,11 @@ SceneRenderer::View SceneRenderer::viewOf(Camera& camera) const {
     v.projection = camera.projectionMatrix();
     v.nearClip = camera.nearClipPlane;
     v.farClip = camera.farClipPlane;
-    v.targetWidth = camera.targetWidth();
-    v.targetHeight = camera.targetHeight();
+    // Creating the target first: a size past the device's limits is created smaller.
     v.intoTexture = camera.targetTexture != nullptr;
     v.target = v.intoTexture ? camera.targetTexture->gpuHandle() : 0;
+    v.targetWidth = camera.targetWidth();
+    v.targetHeight = camera.targetHeight();
     v.viewport = camera.pixelRect();
     if (!v.intoTexture && screenImage_) {
         // Same fractions of the scaled image as of the screen.
@@ -462,7 +463,7 @@ GpuHandle SceneRenderer::probeCubeFor(const Vector3& point) const {
 
 const std::shared_ptr<RenderTexture>& SceneRenderer::scratch(int slot, int width, int height) {
     auto& rt = scratch_[slot];
-    if (!rt || rt->width() != width || rt->height() != height) {
+    if (!rt || rt->requestedWidth() != width || rt->requestedHeight() != height) {
         rt = std::make_shared<RenderTexture>(width, height, 24);
         rt->name = "camera image " + std::to_string(slot);
         rt->wrapMode = WrapMode::Clamp;
@@ -476,6 +477,7 @@ void SceneRenderer::renderProbe(ReflectionProbe& probe) {
         return;
     }
     const auto& cube = probe.textureForRender();
+    const GpuHandle target = cube->gpuHandle();
     const int res = cube->width();
     probeBeingDrawn_ = cube.get();
     View v;
@@ -484,7 +486,7 @@ void SceneRenderer::renderProbe(ReflectionProbe& probe) {
     v.nearClip = probe.nearClipPlane;
     v.farClip = probe.farClipPlane;
     v.lodScale = 0.5f * static_cast<float>(res) * QualitySettings::lodBias();
-    v.target = cube->gpuHandle();
+    v.target = target;
     v.targetWidth = res;
     v.targetHeight = res;
     v.intoTexture = true;

@@ -69,7 +69,10 @@ bool ShadowPass::render(Camera& camera, RenderDevice& device, DrawSubmitter& sub
     // Whole units keep the map's scale fixed while the camera turns.
     radius = std::max(1.0f, std::ceil(radius));
 
-    const int resolution = QualitySettings::shadowResolution();
+    // The setting may ask for more than the device holds: the map is then made smaller.
+    const auto& map = sun->shadowMapAt(QualitySettings::shadowResolution());
+    const GpuHandle mapHandle = map->gpuHandle();
+    const int resolution = std::max(1, map->width());
     const Vector3 dir = glm::normalize(sun->direction());
     // Oriented like a camera (z flipped, looking along -z) so meshes keep their front faces.
     const Vector3 worldUp = std::abs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
@@ -110,8 +113,7 @@ bool ShadowPass::render(Camera& camera, RenderDevice& device, DrawSubmitter& sub
     const float farPlane = 2.0f * radius;
     const Matrix4x4 projection = glm::ortho(-radius, radius, -radius, radius, nearPlane, farPlane);
 
-    const auto& map = sun->shadowMapAt(resolution);
-    device.setRenderTarget(map->gpuHandle(), 0);
+    device.setRenderTarget(mapHandle, 0);
     device.setViewport({0, 0, resolution, resolution});
     device.clear(false, true, Color{1, 1, 1, 1});
 

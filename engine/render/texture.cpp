@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -33,6 +34,34 @@ std::shared_ptr<Texture2D> makeSolid(const Color& c, const char* name) {
     t->setPixel(0, 0, c);
     t->apply();
     return t;
+}
+
+// The size to create on the device for an image of `width` x `height`; past `limit` it shrinks in
+// the same shape, with one warning per object however often it is created again.
+ImageSize fitOnce(const char* kind, const std::string& name, int width, int height, int limit,
+                  bool& warned) {
+    const ImageSize fitted = fitWithinLimit(width, height, limit);
+    if ((fitted.width != width || fitted.height != height) && !warned) {
+        warned = true;
+        Log::engineWarning(std::string(kind) + " \"" + name + "\" " + std::to_string(width) + "x" +
+                           std::to_string(height) + " is past the device's limit " +
+                           std::to_string(limit) + "; created " + std::to_string(fitted.width) +
+                           "x" + std::to_string(fitted.height));
+    }
+    return fitted;
+}
+
+// Nearest-texel copy of RGBA8 rows at a smaller size, appended to `out`.
+void appendShrunk(const uint8_t* pixels, int width, int height, ImageSize to,
+                  std::vector<uint8_t>& out) {
+    for (int y = 0; y < to.height; ++y) {
+        const size_t sy = static_cast<size_t>(int64_t{y} * height / to.height);
+        for (int x = 0; x < to.width; ++x) {
+            const size_t sx = static_cast<size_t>(int64_t{x} * width / to.width);
+            const uint8_t* p = pixels + (sy * static_cast<size_t>(width) + sx) * 4;
+            out.insert(out.end(), p, p + 4);
+        }
+    }
 }
 
 }  // namespace
@@ -90,19 +119,25 @@ GpuHandle Texture2D::gpuHandle() {
     if (gpu_ != 0 && uploadedVersion_ == version_) {
         return gpu_;
     }
+    const ImageSize fitted = fitOnce("texture", name, width_, height_,
+                                     device->limits().maxTextureSize, warnedPastLimit_);
     TextureDesc desc;
-    desc.width = width_;
-    desc.height = height_;
+    desc.width = fitted.width;
+    desc.height = fitted.height;
     desc.format = TextureFormat::ARGB32;
     desc.filter = filterMode;
     desc.wrap = wrapMode;
     desc.mipmaps = mipmaps_;
     const void* data = pixels_.data();
+    std::vector<uint8_t> shrunk;
     if (pixels_.size() != byteCount(width_, height_)) {
         Log::engineError("texture \"" + name + "\": " + std::to_string(pixels_.size()) +
                          " bytes of pixels for " + std::to_string(width_) + "x" +
                          std::to_string(height_) + "; uploaded uninitialised");
         data = nullptr;
+    } else if (fitted.width != width_ || fitted.height != height_) {
+        appendShrunk(pixels_.data(), width_, height_, fitted, shrunk);
+        data = shrunk.data();
     }
     if (gpu_ == 0) {
         gpu_ = device->createTexture(desc, data);
@@ -173,23 +208,28 @@ GpuHandle Cubemap::gpuHandle() {
     if (gpu_ != 0 && uploadedVersion_ == version_) {
         return gpu_;
     }
+    const ImageSize fitted =
+        fitOnce("cubemap", name, width_, width_, device->limits().maxCubeMapSize, warnedPastLimit_);
     TextureDesc desc;
-    desc.width = width_;
-    desc.height = width_;
+    desc.width = fitted.width;
+    desc.height = fitted.width;
     desc.format = TextureFormat::ARGB32;
     desc.filter = filterMode;
     desc.wrap = wrapMode;
     desc.cube = true;
     const size_t faceBytes = byteCount(width_, width_);
     std::vector<uint8_t> all;
-    all.reserve(faceBytes * 6);
+    all.reserve(byteCount(fitted.width, fitted.width) * 6);
     bool ok = true;
     for (int i = 0; i < 6; ++i) {
         const auto& f = faces_[i];
         if (f.size() != faceBytes) {
             ok = false;
+        } else if (fitted.width != width_) {
+            appendShrunk(f.data(), width_, width_, fitted, all);
+        } else {
+            all.insert(all.end(), f.begin(), f.end());
         }
-        all.insert(all.end(), f.begin(), f.end());
     }
     if (!ok) {
         Log::engineError("cubemap \"" + name + "\": a face is not " + std::to_string(width_) + "x" +
@@ -212,6 +252,8 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat
     : depthBits_(depthBits <= 0 ? 0 : (depthBits <= 16 ? 16 : 24)), format_(format) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
+    requestedWidth_ = width_;
+    requestedHeight_ = height_;
     // Render targets sample clamped unless told otherwise.
     wrapMode = WrapMode::Clamp;
 }
@@ -238,6 +280,7 @@ bool RenderTexture::create() {
         createdOnNull_ = true;
         return true;
     }
+    fitToDevice(*device);
     RenderTargetDesc desc;
     desc.width = width_;
     desc.height = cube ? width_ : height_;
@@ -259,6 +302,20 @@ bool RenderTexture::create() {
     }
     createdOnNull_ = false;
     return true;
+}
+
+void RenderTexture::fitToDevice(const RenderDevice& device) {
+    // Depth-format targets sample their depth texture; the others attach a depth renderbuffer.
+    const bool renderbuffer = depthBits_ > 0 && format_ != TextureFormat::Depth;
+    const int limit = device.limits().maxTargetSide(cube, renderbuffer);
+    const ImageSize fitted = cube ? ImageSize{fitOnce("render texture", name, requestedWidth_,
+                                                      requestedWidth_, limit, warnedPastLimit_)
+                                                  .width,
+                                              requestedHeight_}
+                                  : fitOnce("render texture", name, requestedWidth_,
+                                            requestedHeight_, limit, warnedPastLimit_);
+    width_ = fitted.width;
+    height_ = fitted.height;
 }
 
 void RenderTexture::release() {

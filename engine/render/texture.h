@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class RenderDevice;
+
 // Anything a material can sample. Textures are shared assets held by std::shared_ptr.
 class Texture {
 public:
@@ -52,6 +54,7 @@ public:
 private:
     std::vector<uint8_t> pixels_;
     bool mipmaps_ = false;
+    bool warnedPastLimit_ = false;
     uint64_t version_ = 1;
     uint64_t uploadedVersion_ = 0;
     GpuHandle gpu_ = 0;
@@ -70,18 +73,24 @@ public:
 
 private:
     std::vector<uint8_t> faces_[6];
+    bool warnedPastLimit_ = false;
     uint64_t version_ = 1;
     uint64_t uploadedVersion_ = 0;
     GpuHandle gpu_ = 0;
     uint64_t gpuDevice_ = 0;
 };
 
-// A texture cameras and command lists draw into.
+// A texture cameras and command lists draw into. A size past the device's limits is created
+// smaller in the same shape: width() and height() are then what the device holds, while the
+// requested size stays what its owner asked for (and compares against to see a change).
 class RenderTexture : public Texture {
 public:
     RenderTexture(int width, int height, int depthBits,
                   TextureFormat format = TextureFormat::Default);
     ~RenderTexture() override;
+
+    int requestedWidth() const { return requestedWidth_; }
+    int requestedHeight() const { return requestedHeight_; }
 
     int depth() const { return depthBits_; }
     TextureFormat format() const { return format_; }
@@ -101,8 +110,13 @@ public:
     uint64_t lastRenderedFrame = 0;
 
 private:
+    void fitToDevice(const RenderDevice& device);
+
     int depthBits_;
     TextureFormat format_;
+    int requestedWidth_ = 0;
+    int requestedHeight_ = 0;
+    bool warnedPastLimit_ = false;
     GpuHandle gpu_ = 0;
     uint64_t gpuDevice_ = 0;
     bool createdOnNull_ = false;

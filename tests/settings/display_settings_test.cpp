@@ -183,12 +183,13 @@ TEST_F(SettingsTest, ResdropAppliesTableEntriesAndIgnoresOthers) {
     EXPECT_EQ(screenSize(), (Size{640, 480}));
     EXPECT_EQ(settings::resdrop::res, 0);
     EXPECT_EQ(list->value(), 0);
+    // 3840 x 2160 is past the null device's 2048 (a GLES 3.0 minimum): the same shape, smaller.
     panel->SetResolution(16);
-    EXPECT_EQ(screenSize(), (Size{3840, 2160}));
+    EXPECT_EQ(screenSize(), (Size{2048, 1152}));
     EXPECT_FALSE(Screen::fullScreen());
     for (int bad : {17, -1}) {
         panel->SetResolution(bad);
-        EXPECT_EQ(screenSize(), (Size{3840, 2160}));
+        EXPECT_EQ(screenSize(), (Size{2048, 1152}));
         EXPECT_EQ(settings::resdrop::res, 16);
         EXPECT_EQ(list->value(), 16);
     }

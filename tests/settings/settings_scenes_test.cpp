@@ -159,3 +159,25 @@ quit
 }
 
 }  // namespace
+
+namespace {
+
+// A stored native size past what the GL device holds: the game still starts, draws the size
+// clamped to the device in the stored shape, and says so once.
+TEST_F(SettingsScenario, StoredSizePastTheDeviceStartsClampedOnTheGlDevice) {
+    const GameRun store = play(
+        "set int OriginalX 40000000\nset int OriginalY 40000000\nset int FirstRun 1\n"
+        "set int ResQuality 1\nframes 1\nquit\n");
+    ASSERT_EQ(store.exitCode, 0) << store.output;
+    writeFile(dir / "gl.txt",
+              "frames 3\nexpect log \"screen size 40000000x40000000 is past the device's limit\" "
+              "1\nexpect int OriginalX 40000000\nquit\n");
+    const GameRun run = runGame(
+        {"--headless", "--render", "gl", "--width", "64", "--height", "64", "--data-dir",
+         (dir / "data").string(), "--scene", "Splash", "--script", (dir / "gl.txt").string()},
+        dir);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("incomplete"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -38,6 +38,24 @@ bool hasGlExtension(const char* name) {
     return false;
 }
 
+DeviceLimits queryLimits() {
+    DeviceLimits limits;
+    const auto read = [](GLenum name, int& into) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        // Every GLES 3.0 device holds the minimum, whatever a driver reports below it.
+        into = std::max<int>(value, DeviceLimits::kGles3Minimum);
+    };
+    read(GL_MAX_TEXTURE_SIZE, limits.maxTextureSize);
+    read(GL_MAX_CUBE_MAP_TEXTURE_SIZE, limits.maxCubeMapSize);
+    read(GL_MAX_RENDERBUFFER_SIZE, limits.maxRenderbufferSize);
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    limits.maxViewportWidth = std::max<int>(viewport[0], DeviceLimits::kGles3Minimum);
+    limits.maxViewportHeight = std::max<int>(viewport[1], DeviceLimits::kGles3Minimum);
+    return limits;
+}
+
 // Draws through one GL ES 3.0 context; resources live in handle tables keyed by GpuHandle.
 class GlDevice final : public RenderDevice {
 public:
@@ -48,6 +66,7 @@ public:
         GLint blockSize = 0;
         glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockSize);
         maxMatrices_ = std::min(blockSize / 64, kMatrixArrayCap);
+        limits_ = queryLimits();
         caps_.floatColor = hasGlExtension("GL_EXT_color_buffer_float");
         caps_.floatLinear = hasGlExtension("GL_OES_texture_float_linear");
         setDefaultVertexAttributes();
@@ -84,6 +103,7 @@ public:
     std::string name() const override { return name_; }
     std::string deviceName() const override { return deviceName_; }
     int maxUniformBlockMatrices() const override { return maxMatrices_; }
+    DeviceLimits limits() const override { return limits_; }
 
     GpuHandle createMesh(const MeshUpload& mesh) override {
         GpuHandle handle = nextHandle_++;
@@ -106,6 +126,14 @@ public:
         if (desc.width <= 0 || (!desc.cube && desc.height <= 0)) {
             Log::engineError("texture size " + std::to_string(desc.width) + "x" +
                              std::to_string(desc.height) + " refused");
+            return 0;
+        }
+        // Textures arrive already fitted; an image past the limit would abort inside the driver.
+        const int limit = desc.cube ? limits_.maxCubeMapSize : limits_.maxTextureSize;
+        if (desc.width > limit || (!desc.cube && desc.height > limit)) {
+            Log::engineError("texture size " + std::to_string(desc.width) + "x" +
+                             std::to_string(desc.height) + " is past the device's limit " +
+                             std::to_string(limit) + "; refused");
             return 0;
         }
         GpuHandle handle = nextHandle_++;
@@ -132,6 +160,14 @@ public:
         if (desc.width <= 0 || (!desc.cube && desc.height <= 0)) {
             Log::engineError("render target size " + std::to_string(desc.width) + "x" +
                              std::to_string(desc.height) + " refused");
+            return 0;
+        }
+        const int limit = limits_.maxTargetSide(
+            desc.cube, desc.depthBits > 0 && desc.format != TextureFormat::Depth);
+        if (desc.width > limit || (!desc.cube && desc.height > limit)) {
+            Log::engineError("render target size " + std::to_string(desc.width) + "x" +
+                             std::to_string(desc.height) + " is past the device's limit " +
+                             std::to_string(limit) + "; refused");
             return 0;
         }
         GlRenderTarget target;
@@ -244,6 +280,15 @@ public:
         if (width <= 0 || height <= 0) {
             return;
         }
+        const ImageSize fitted = fitWithinLimit(width, height, limits_.maxScreenSide());
+        if (fitted.width != width || fitted.height != height) {
+            Log::engineWarning("screen " + std::to_string(width) + "x" + std::to_string(height) +
+                               " is past the device's limit " +
+                               std::to_string(limits_.maxScreenSide()) + "; drawing " +
+                               std::to_string(fitted.width) + "x" + std::to_string(fitted.height));
+            width = fitted.width;
+            height = fitted.height;
+        }
         screenWidth_ = width;
         screenHeight_ = height;
         if (offscreen_) {
@@ -309,6 +354,7 @@ private:
     std::string name_;
     std::string deviceName_;
     int maxMatrices_ = 0;
+    DeviceLimits limits_;
     GlTargetCaps caps_;
 
     GpuHandle nextHandle_ = 1;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/render/render_device.h"
+#include "engine/render/texture.h"
 
 namespace engine {
 namespace {
@@ -53,6 +56,60 @@ TEST(NullDevice, ReadsNothingAndDrawsNothing) {
     EXPECT_TRUE(pixels.empty());
     const Matrix4x4 proj(2.0f);
     EXPECT_EQ(d->deviceProjection(proj, true), proj);
+}
+
+// Runs without a GPU meet the limits of the smallest GLES 3.0 phone, so scene data and stored
+// sizes past them show up in every headless test and fuzzer.
+TEST(NullDevice, SizesPastTheGles3MinimumsAreCreatedSmallerWithOneWarningEach) {
+    auto d = makeNullDevice();
+    RenderDevice::setCurrent(d.get());
+    Log::clearCapture();
+    struct Case {
+        int width;
+        int height;
+        int depthBits;
+        TextureFormat format;
+        bool cube;
+        int expectWidth;
+        int expectHeight;
+    };
+    const Case cases[] = {
+        {40000000, 40000000, 16, TextureFormat::Default, false, 2048, 2048},
+        {2049, 2049, 24, TextureFormat::Depth, false, 2048, 2048},
+        {4096, 1024, 0, TextureFormat::ARGB32, false, 2048, 512},
+        {40000000, 40000000, 16, TextureFormat::Default, true, 2048, 40000000},
+        {2048, 2048, 16, TextureFormat::Default, false, 2048, 2048},
+    };
+    size_t expectedWarnings = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        RenderTexture target(c.width, c.height, c.depthBits, c.format);
+        target.name = "target";
+        target.cube = c.cube;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(target.create());
+            target.release();
+        }
+        EXPECT_EQ(target.width(), c.expectWidth);
+        if (!c.cube) {
+            EXPECT_EQ(target.height(), c.expectHeight);
+        }
+        expectedWarnings += c.expectWidth != c.width ? 1 : 0;
+        EXPECT_EQ(Log::count("is past the device's limit 2048"), expectedWarnings);
+    }
+
+    Screen::reset();
+    Screen::setResolution(40000000, 40000000, true);
+    EXPECT_EQ(Screen::width(), 2048);
+    EXPECT_EQ(Screen::height(), 2048);
+    Screen::setResolution(1280, 720, true);
+    EXPECT_EQ(Screen::width(), 1280);
+
+    // Without a device nothing bounds the screen.
+    RenderDevice::setCurrent(nullptr);
+    Screen::setResolution(4096, 2160, false);
+    EXPECT_EQ(Screen::width(), 4096);
+    Screen::reset();
 }
 
 }  // namespace

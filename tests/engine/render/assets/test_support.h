@@ -43,6 +43,7 @@ public:
     std::string name() const override { return inner_->name(); }
     std::string deviceName() const override { return inner_->deviceName(); }
     int maxUniformBlockMatrices() const override { return inner_->maxUniformBlockMatrices(); }
+    DeviceLimits limits() const override { return inner_->limits(); }
     GpuHandle createMesh(const MeshUpload& m) override {
         ++meshesCreated;
         lastIndexFormat = m.indexFormat;

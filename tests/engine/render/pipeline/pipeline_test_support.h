@@ -102,6 +102,7 @@ public:
     std::string name() const override { return "Recording"; }
     std::string deviceName() const override { return "Recording test device"; }
     int maxUniformBlockMatrices() const override { return inner_->maxUniformBlockMatrices(); }
+    DeviceLimits limits() const override { return inner_->limits(); }
     GpuHandle createMesh(const MeshUpload& m) override { return inner_->createMesh(m); }
     void destroyMesh(GpuHandle h) override { inner_->destroyMesh(h); }
     GpuHandle createTexture(const TextureDesc& d, const void* p) override {
