@@ -116,7 +116,6 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
 }
 
 void Screen::setSize(int width, int height) {
-    fitToLimit(width, height);
     displayWidth_ = width;
     displayHeight_ = height;
     if (desktopWindow_) {

@@ -78,8 +78,9 @@ public:
     // The display size the back end reports; the set size follows it unless full screen (in a
     // desktop window, until the game sets a size). Does not call the resize handler.
     static void setSize(int width, int height);
-    // The longest side the device draws a screen with (0: no device, no bound). A size set or
-    // reported past it shrinks to it in the same shape, with one warning per such size.
+    // The longest side the device draws a screen with (0: no device, no bound). A size the game
+    // sets past it shrinks to it in the same shape, with one warning per such size; the display
+    // the back end reports is what it is.
     static void setSizeLimit(int maxSide);
     static int sizeLimit() { return sizeLimit_; }
     static void reset();
