@@ -32,6 +32,7 @@
 #include "engine/render/render_pipeline.h"
 #include "engine/render/render_types_registry.h"
 #include "engine/render/terrain_generators.h"
+#include "engine/store/data_dir_lock.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
@@ -177,6 +178,22 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
             std::cerr << "slopester: --data-dir " << cl.dataDir << ": " << why << '\n';
             return kUsageError;
         }
+    } else {
+        // The store reports a default directory it cannot make; the lock needs it to exist.
+        engine::prepareDataDir(dataDir);
+    }
+    // Two games on one save would each keep their own copy of the values and overwrite the
+    // other's progress. A read-only directory, where no lock file can be made, cannot be written
+    // by a second game either, so its save still plays.
+    const engine::DataDirLock dataDirLock = engine::DataDirLock::acquire(dataDir);
+    if (dataDirLock.state() == engine::DataDirLock::State::InUse) {
+        std::cerr << "slopester: the data directory " << dataDir.string()
+                  << " is in use by another running game\n";
+        return kUsageError;
+    }
+    if (dataDirLock.state() == engine::DataDirLock::State::Unavailable) {
+        engine::Log::engineWarning("data directory not locked against a second game: " +
+                                   dataDirLock.problem());
     }
     engine::Screen::setSize(cl.width.value_or(1280), cl.height.value_or(720));
     if (!cl.headless && !displayReachable()) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/field_traits.h"
+#include "engine/core/scene_object_count.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -381,6 +382,8 @@ std::unique_ptr<Scene> buildScene(const SceneDocument& doc) {
                 throw SceneLoadError(file + ": unknown top-level field \"" + key + "\"");
             }
         }
+        // Documents put together in code skip the parse stage's count.
+        countSceneObjects(doc);
         Builder builder(*scene, &doc, doc.prefabs);
         if (auto objects = doc.root.find("objects"); objects != doc.root.end()) {
             if (!objects->is_array()) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/core/assets.h"
+#include "engine/core/scene_object_count.h"
 
 namespace engine {
 namespace {
@@ -199,6 +200,8 @@ SceneDocument parseSceneDocument(const std::string& name, int buildIndex) {
     for (const auto& p : prefabNames) {
         loadPrefabDocuments(p, doc.prefabs);
     }
+    // Refused here, on the loader's thread, before generators run or any object is made.
+    countSceneObjects(doc);
     return doc;
 }
 
