@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,10 +101,12 @@ int initialise(sqlite3* db) {
 }
 
 // Reading the rows does not visit free pages or the table's inner structure that later writes
-// depend on; a settings file is small enough to check them all at start-up.
+// depend on, and the quick check skips key order, so a damaged key would be written again as a
+// second row that wins at a later start. A settings file is a few pages: the full check costs
+// well under a millisecond.
 Status checkIntact(sqlite3* db, std::string& reason) {
     std::string check;
-    const int rc = queryText(db, "PRAGMA quick_check(1)", check);
+    const int rc = queryText(db, "PRAGMA integrity_check(1)", check);
     if (rc != SQLITE_OK) {
         reason = describe(db, "it is damaged");
         return classify(rc);
@@ -324,6 +327,9 @@ Status SqliteDatabase::load(const std::filesystem::path& file, const RowSink& si
         Log::engineWarning("settings store " + file.string() + ": skipped key '" +
                            std::string(key) + "': " + std::string(why));
     };
+    // The primary key makes every key unique; one seen twice means the table is damaged and
+    // which copy is current cannot be told.
+    std::unordered_set<std::string> seen;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
         if (sqlite3_column_type(selectAll_, 0) != SQLITE_TEXT) {
@@ -332,6 +338,11 @@ Status SqliteDatabase::load(const std::filesystem::path& file, const RowSink& si
         }
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(selectAll_, 0)));
+        if (!seen.insert(key).second) {
+            reason = "it is damaged: key '" + key + "' appears twice";
+            sqlite3_reset(selectAll_);
+            return Status::NotAStore;
+        }
         switch (sqlite3_column_type(selectAll_, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(selectAll_, 1);

@@ -50,6 +50,8 @@ public:
     bool finishWrite();
     void abandonWrite();
     const std::string& lastError() const { return lastError_; }
+    // For copying the open store into a backup.
+    sqlite3* connection() const { return db_; }
 
 private:
     enum class Access { ReadWrite, ReadOnly };
