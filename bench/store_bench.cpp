@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +81,31 @@ void changedWriteAndCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(changedWriteAndCommit);
+
+// A whole rolling backup of a player's save, and its dearest single frame: set against the
+// frame commit above, the worst step is the hitch a backup can add.
+void rollingBackup(benchmark::State& state) {
+    TempStore temp;
+    engine::SettingsStore& store = temp.store();
+    double now = 0.0;
+    double worstStep = 0.0;
+    int steps = 0;
+    for (auto _ : state) {
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            store.backupIfDue(now);
+            worstStep = std::max(
+                worstStep,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ++steps;
+        } while (store.backingUp());
+        now += engine::SettingsStore::kBackupIntervalSeconds;
+    }
+    state.counters["worst_step_us"] = worstStep * 1e6;
+    state.counters["steps_per_backup"] =
+        static_cast<double>(steps) / static_cast<double>(state.iterations());
+}
+BENCHMARK(rollingBackup);
 
 // One retry of a store whose save sits on a read-only file system: it reopens and checks the
 // file and fails, the most a frame pays while saving fails (once a second at most, and from the
