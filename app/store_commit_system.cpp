@@ -37,6 +37,8 @@ std::string recoveryNotice(const engine::SettingsStore::Recovery& recovery) {
         }
         case Kind::Fresh:
             return kNotRecoveredNotice;
+        case Kind::LogSetAside:
+            return kLogSetAsideNotice;
         case Kind::None:
             break;
     }

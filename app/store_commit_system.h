@@ -14,6 +14,8 @@ inline constexpr const char* kRestoredNoticeStart =
     "Your save was damaged, so progress was restored from ";
 inline constexpr const char* kNotRecoveredNotice =
     "Your save was damaged and could not be recovered, so the game starts fresh.";
+inline constexpr const char* kLogSetAsideNotice =
+    "Your save's log was out of date and was set aside; your progress is as last saved.";
 // Long enough to read a whole sentence.
 inline constexpr float kRecoveryNoticeSeconds = 8.0f;
 // How long quitting keeps trying to save before it gives up on the changes.

@@ -267,6 +267,22 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         loaded.insert_or_assign(std::move(key), Entry{std::move(value)});
     };
     SqliteDatabase::OpenResult opened = SqliteDatabase::open(file, sink);
+    if (opened.status == SqliteDatabase::Status::StaleLog) {
+        // Replayed, the log would turn values back to ones the file has already moved past.
+        const store_detail::MovedAside moved = store_detail::moveLogAside(file);
+        if (!moved.error.empty()) {
+            Log::engineError(name + ": " + opened.reason + ", and it cannot be moved aside (" +
+                             moved.error + ")" + inMemoryOnly);
+            memoryOnly();
+            return store;
+        }
+        Log::engineError(name + ": " + opened.reason + "; moved the log aside to " +
+                         moved.to.string() + " and kept the file as last saved");
+        s.movedAsideTo = moved.to;
+        s.recovery.kind = Recovery::Kind::LogSetAside;
+        loaded.clear();
+        opened = SqliteDatabase::open(file, sink);
+    }
     std::string notWritable;
     if (opened.status == SqliteDatabase::Status::Unavailable) {
         // What cannot be opened for writing may still be read: a valid save in a read-only

@@ -67,9 +67,10 @@ public:
     bool backingUp() const;
     static constexpr double kBackupIntervalSeconds = 600.0;
 
-    // What opening did about a damaged file: nothing, restored a backup, or started fresh.
+    // What opening did about a damaged file: nothing, restored a backup, started fresh, or set
+    // aside a write-ahead log older than the file and kept the file as last saved.
     struct Recovery {
-        enum class Kind { None, Restored, Fresh };
+        enum class Kind { None, Restored, Fresh, LogSetAside };
         Kind kind = Kind::None;
         std::filesystem::path backup;  // the backup restored
         int64_t takenAt = 0;           // when it was taken, seconds since 1970; 0 when unknown

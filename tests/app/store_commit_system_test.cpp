@@ -18,6 +18,7 @@ using Kind = SettingsStore::Recovery::Kind;
 TEST(RecoveryNotice, OneSentenceForWhatHappened) {
     EXPECT_EQ(recoveryNotice({}), "");
     EXPECT_EQ(recoveryNotice({Kind::Fresh, {}, 0}), kNotRecoveredNotice);
+    EXPECT_EQ(recoveryNotice({Kind::LogSetAside, {}, 0}), kLogSetAsideNotice);
     EXPECT_EQ(recoveryNotice({Kind::Restored, "x.bak-1", 0}),
               "Your save was damaged, so progress was restored from a backup.");
     // Noon UTC, the same calendar day in every time zone of the world but the farthest ones.
