@@ -82,28 +82,34 @@ void changedWriteAndCommit(benchmark::State& state) {
 }
 BENCHMARK(changedWriteAndCommit);
 
-// A whole rolling backup of a player's save, and its dearest single frame: set against the
-// frame commit above, the worst step is the hitch a backup can add.
+// Whole rolling backups of a player's save, a frame (a changed value's commit and a backup
+// step) at a time: worst_frame_us set against changedWriteAndCommit is the hitch a backup adds.
 void rollingBackup(benchmark::State& state) {
     TempStore temp;
     engine::SettingsStore& store = temp.store();
     double now = 0.0;
+    double worstFrame = 0.0;
     double worstStep = 0.0;
-    int steps = 0;
+    int frames = 0;
+    int cash = 0;
     for (auto _ : state) {
         do {
             const auto start = std::chrono::steady_clock::now();
+            store.setInt("TotalEarning", ++cash);
+            store.commit();
+            const auto step = std::chrono::steady_clock::now();
             store.backupIfDue(now);
-            worstStep = std::max(
-                worstStep,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            ++steps;
+            const auto end = std::chrono::steady_clock::now();
+            worstFrame = std::max(worstFrame, std::chrono::duration<double>(end - start).count());
+            worstStep = std::max(worstStep, std::chrono::duration<double>(end - step).count());
+            ++frames;
         } while (store.backingUp());
         now += engine::SettingsStore::kBackupIntervalSeconds;
     }
+    state.counters["worst_frame_us"] = worstFrame * 1e6;
     state.counters["worst_step_us"] = worstStep * 1e6;
-    state.counters["steps_per_backup"] =
-        static_cast<double>(steps) / static_cast<double>(state.iterations());
+    state.counters["frames_per_backup"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(rollingBackup);
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <system_error>
 
 namespace engine::store_detail {
@@ -109,6 +110,9 @@ std::unique_ptr<StoreBackup> StoreBackup::start(sqlite3* source, const std::file
 }
 
 StoreBackup::~StoreBackup() {
+    if (finishing_.valid()) {
+        finishing_.wait();
+    }
     if (backup_ != nullptr) {
         sqlite3_backup_finish(backup_);
     }
@@ -124,6 +128,12 @@ StoreBackup::Progress StoreBackup::fail(const std::string& what) {
 }
 
 StoreBackup::Progress StoreBackup::step() {
+    if (finishing_.valid()) {
+        if (finishing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return Progress::Running;
+        }
+        return finishing_.get() ? Progress::Done : Progress::Failed;
+    }
     if (finished_) {
         return Progress::Done;
     }
@@ -139,7 +149,13 @@ StoreBackup::Progress StoreBackup::step() {
     if (rc != SQLITE_DONE || finishRc != SQLITE_OK) {
         return fail("cannot copy the store into " + temp_.string());
     }
-    return finish() ? Progress::Done : Progress::Failed;
+    try {
+        finishing_ = std::async(std::launch::async, [this] { return finish(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: finish here rather than lose the copy.
+        return finish() ? Progress::Done : Progress::Failed;
+    }
+    return Progress::Running;
 }
 
 bool StoreBackup::finish() {

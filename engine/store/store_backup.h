@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -26,7 +27,9 @@ bool restoreBackup(const std::filesystem::path& backup, const std::filesystem::p
 
 // A copy of an open store taken a few pages at a time on the frame, so that it never costs a
 // frame more than a page write or two. Commits made on the source connection meanwhile reach the
-// copy as well. When the copy is complete it becomes "bak-1" and the older copies move down one.
+// copy as well. When the copy is complete it becomes "bak-1" and the older copies move down one;
+// that last part (its journal switch, close and renames can wait on the disk) runs on a thread of
+// its own that touches only the copy, while step() keeps reporting Running.
 class StoreBackup {
 public:
     enum class Progress { Running, Done, Failed };
@@ -35,6 +38,7 @@ public:
     static std::unique_ptr<StoreBackup> start(sqlite3* source, const std::filesystem::path& store,
                                               int64_t takenAt, std::string& error);
     // Abandons an unfinished copy and removes its temporary file; the backups stay as they were.
+    // Waits for a finish already under way.
     ~StoreBackup();
     StoreBackup(const StoreBackup&) = delete;
     StoreBackup& operator=(const StoreBackup&) = delete;
@@ -54,6 +58,8 @@ private:
     sqlite3_backup* backup_ = nullptr;
     bool finished_ = false;
     std::string error_;
+    // Owns `dest_`, `finished_` and `error_` until it is ready.
+    std::future<bool> finishing_;
 };
 
 }  // namespace engine::store_detail
