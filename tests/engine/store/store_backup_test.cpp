@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -28,10 +30,12 @@ std::filesystem::path backupOf(const std::filesystem::path& file, int n) {
     return withSuffix(file, (".bak-" + std::to_string(n)).c_str());
 }
 
-// Runs the frame-by-frame copy to its end, as the end-of-frame system does.
+// Runs the frame-by-frame copy to its end, as the end-of-frame system does; frames take real
+// time, in which the copy's last part finishes off the frame.
 void takeBackup(SettingsStore& s, double now) {
     s.backupIfDue(now);
-    for (int frame = 0; s.backingUp() && frame < 100; ++frame) {
+    for (int frame = 0; s.backingUp() && frame < 5000; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s.backupIfDue(now);
     }
     EXPECT_FALSE(s.backingUp());
