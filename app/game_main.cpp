@@ -272,7 +272,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         eng.frame(fixedStep ? cl.fixedDt.value_or(kHeadlessFrameSeconds) : realFrameSeconds());
     }
     platform::Clipboard::install(nullptr);
-    engine::Settings::store().commit();
+    StoreCommitSystem::commitAtQuit(engine::Settings::store());
     engine::Settings::use(nullptr);
     engine::Log::closeFile();
     return exitCode;

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -79,6 +81,37 @@ void changedWriteAndCommit(benchmark::State& state) {
     }
 }
 BENCHMARK(changedWriteAndCommit);
+
+// Whole rolling backups of a player's save, a frame (a changed value's commit and a backup
+// step) at a time: worst_frame_us set against changedWriteAndCommit is the hitch a backup adds.
+void rollingBackup(benchmark::State& state) {
+    TempStore temp;
+    engine::SettingsStore& store = temp.store();
+    double now = 0.0;
+    double worstFrame = 0.0;
+    double worstStep = 0.0;
+    int frames = 0;
+    int cash = 0;
+    for (auto _ : state) {
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            store.setInt("TotalEarning", ++cash);
+            store.commit();
+            const auto step = std::chrono::steady_clock::now();
+            store.backupIfDue(now);
+            const auto end = std::chrono::steady_clock::now();
+            worstFrame = std::max(worstFrame, std::chrono::duration<double>(end - start).count());
+            worstStep = std::max(worstStep, std::chrono::duration<double>(end - step).count());
+            ++frames;
+        } while (store.backingUp());
+        now += engine::SettingsStore::kBackupIntervalSeconds;
+    }
+    state.counters["worst_frame_us"] = worstFrame * 1e6;
+    state.counters["worst_step_us"] = worstStep * 1e6;
+    state.counters["frames_per_backup"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+BENCHMARK(rollingBackup);
 
 // One retry of a store whose save sits on a read-only file system: it reopens and checks the
 // file and fails, the most a frame pays while saving fails (once a second at most, and from the

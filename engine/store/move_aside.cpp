@@ -35,17 +35,42 @@ bool freeForAll(const std::filesystem::path& candidate) {
     return true;
 }
 
+std::filesystem::path freeTarget(const std::filesystem::path& file) {
+    for (int n = 1;; ++n) {
+        std::filesystem::path target = withSuffix(file, (".corrupt-" + std::to_string(n)).c_str());
+        if (freeForAll(target)) {
+            return target;
+        }
+    }
+}
+
 }  // namespace
+
+MovedAside moveLogAside(const std::filesystem::path& file) {
+    MovedAside result;
+    const std::filesystem::path target = freeTarget(file);
+    std::error_code ec;
+    // The log first: an index left behind is rebuilt, a log left behind would be read again.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::filesystem::path companion = withSuffix(file, suffix);
+        if (!occupied(companion)) {
+            continue;
+        }
+        std::filesystem::rename(companion, withSuffix(target, suffix), ec);
+        if (ec) {
+            result.error = "cannot rename " + companion.string() + ": " + ec.message();
+            return result;
+        }
+        if (result.to.empty()) {
+            result.to = withSuffix(target, suffix);
+        }
+    }
+    return result;
+}
 
 MovedAside moveAside(const std::filesystem::path& file) {
     MovedAside result;
-    std::filesystem::path target;
-    for (int n = 1;; ++n) {
-        target = withSuffix(file, (".corrupt-" + std::to_string(n)).c_str());
-        if (freeForAll(target)) {
-            break;
-        }
-    }
+    const std::filesystem::path target = freeTarget(file);
     std::error_code ec;
     std::filesystem::rename(file, target, ec);
     if (ec) {

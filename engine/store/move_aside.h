@@ -14,4 +14,8 @@ struct MovedAside {
 // stays on disk for inspection and the path is clear for a fresh store.
 MovedAside moveAside(const std::filesystem::path& file);
 
+// Renames only the write-ahead log of `file` and its index to "<file>.corrupt-N-wal" and
+// "<file>.corrupt-N-shm", leaving the database file in place; `to` is where the log went.
+MovedAside moveLogAside(const std::filesystem::path& file);
+
 }  // namespace engine::store_detail

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -13,11 +15,13 @@
 #include "engine/core/log.h"
 #include "engine/store/move_aside.h"
 #include "engine/store/sqlite_database.h"
+#include "engine/store/store_backup.h"
 
 namespace engine {
 
 using store_detail::SettingValue;
 using store_detail::SqliteDatabase;
+using store_detail::StoreBackup;
 
 namespace {
 
@@ -54,6 +58,20 @@ constexpr double kLongestRetrySeconds = 30.0;
 
 SettingsStore* currentStore = nullptr;
 
+std::string localTime(int64_t secondsSince1970) {
+    if (secondsSince1970 == 0) {
+        return "at an unknown time";
+    }
+    const std::time_t t = static_cast<std::time_t>(secondsSince1970);
+    std::tm local{};
+    char text[32] = {};
+    if (localtime_r(&t, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) {
+        return "at an unknown time";
+    }
+    return text;
+}
+
 SettingsStore& privateStore() {
     static const std::unique_ptr<SettingsStore> store = SettingsStore::inMemory();
     return *store;
@@ -66,8 +84,13 @@ struct SettingsStore::Impl {
     // Points into `values`, whose nodes never move and are never erased.
     std::vector<Values::value_type*> pending;
     std::unique_ptr<SqliteDatabase> database;
+    // After `database`, so that an unfinished copy lets go of its source first.
+    std::unique_ptr<StoreBackup> backup;
+    std::optional<double> nextBackupAt;
+    bool backupAtStart = true;
     std::filesystem::path file;
     std::filesystem::path movedAsideTo;
+    Recovery recovery;
     bool failing = false;
     int savingStops = 0;
     double retryDelay = 0.0;
@@ -103,6 +126,63 @@ struct SettingsStore::Impl {
         }
         database = std::move(opened.database);
         return true;
+    }
+
+    // The file was damaged and is gone aside: the newest backup that passes the same check as the
+    // store becomes the store, and only without one does a fresh store start. `loaded` ends up
+    // holding the rows of what was opened.
+    SqliteDatabase::OpenResult restoreNewestBackup(Values& loaded,
+                                                   const SqliteDatabase::RowSink& sink,
+                                                   std::string& outcome) {
+        const std::string name = "settings store " + file.string();
+        recovery.kind = Recovery::Kind::Fresh;
+        backupAtStart = false;
+        const SqliteDatabase::RowSink ignore = [](std::string, SettingValue) {};
+        for (int n = 1; n <= store_detail::kBackupCount; ++n) {
+            const std::filesystem::path backup = store_detail::backupPath(file, n);
+            std::error_code ec;
+            if (!std::filesystem::exists(backup, ec)) {
+                continue;
+            }
+            const SqliteDatabase::OpenResult checked = SqliteDatabase::read(backup, ignore);
+            if (checked.status == SqliteDatabase::Status::NotAStore) {
+                // Kept for inspection, and out of the way of later backups.
+                const store_detail::MovedAside moved = store_detail::moveAside(backup);
+                Log::engineError(name + ": backup " + backup.string() + " is damaged too (" +
+                                 checked.reason + ")" +
+                                 (moved.to.empty() ? "; cannot move it aside (" + moved.error + ")"
+                                                   : "; moved it aside to " + moved.to.string()));
+                continue;
+            }
+            if (checked.status != SqliteDatabase::Status::ReadOnly) {
+                Log::engineWarning(name + ": cannot read backup " + backup.string() + " (" +
+                                   checked.reason + ")");
+                continue;
+            }
+            const int64_t takenAt = store_detail::backupTakenAt(backup);
+            std::string error;
+            if (!store_detail::restoreBackup(backup, file, error)) {
+                Log::engineError(name + ": cannot restore backup " + backup.string() + " (" +
+                                 error + ")");
+                continue;
+            }
+            loaded.clear();
+            SqliteDatabase::OpenResult opened = SqliteDatabase::open(file, sink);
+            if (opened.status == SqliteDatabase::Status::Opened ||
+                opened.status == SqliteDatabase::Status::ReadOnly) {
+                recovery = {Recovery::Kind::Restored, backup, takenAt};
+                backupAtStart = true;
+                outcome = " and restored the newest good backup " + backup.string() + ", taken " +
+                          localTime(takenAt);
+                return opened;
+            }
+            Log::engineError(name + ": the copy of backup " + backup.string() + " does not open (" +
+                             opened.reason + ")");
+            store_detail::moveAside(file);
+        }
+        loaded.clear();
+        outcome = " and started a fresh store, as no backup was good";
+        return SqliteDatabase::open(file, sink);
     }
 
     const SettingValue* find(std::string_view key) const {
@@ -187,6 +267,22 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
         loaded.insert_or_assign(std::move(key), Entry{std::move(value)});
     };
     SqliteDatabase::OpenResult opened = SqliteDatabase::open(file, sink);
+    if (opened.status == SqliteDatabase::Status::StaleLog) {
+        // Replayed, the log would turn values back to ones the file has already moved past.
+        const store_detail::MovedAside moved = store_detail::moveLogAside(file);
+        if (!moved.error.empty()) {
+            Log::engineError(name + ": " + opened.reason + ", and it cannot be moved aside (" +
+                             moved.error + ")" + inMemoryOnly);
+            memoryOnly();
+            return store;
+        }
+        Log::engineError(name + ": " + opened.reason + "; moved the log aside to " +
+                         moved.to.string() + " and kept the file as last saved");
+        s.movedAsideTo = moved.to;
+        s.recovery.kind = Recovery::Kind::LogSetAside;
+        loaded.clear();
+        opened = SqliteDatabase::open(file, sink);
+    }
     std::string notWritable;
     if (opened.status == SqliteDatabase::Status::Unavailable) {
         // What cannot be opened for writing may still be read: a valid save in a read-only
@@ -206,16 +302,21 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const std::filesystem::path& 
             return store;
         }
         s.movedAsideTo = moved.to;
-        Log::engineError(name + " cannot be opened as a store (" + opened.reason +
-                         "); moved it aside to " + moved.to.string() +
-                         " and started a fresh store");
+        s.file = file;
+        s.recovery.kind = Recovery::Kind::Fresh;
+        const std::string damaged = name + " cannot be opened as a store (" + opened.reason +
+                                    "); moved it aside to " + moved.to.string();
         if (!moved.error.empty()) {
             // A companion left behind would be read as part of the fresh store.
+            Log::engineError(damaged);
             Log::engineError(name + ": " + moved.error + inMemoryOnly);
+            s.file.clear();
             memoryOnly();
             return store;
         }
-        opened = SqliteDatabase::open(file, sink);
+        std::string outcome;
+        opened = s.restoreNewestBackup(loaded, sink, outcome);
+        Log::engineError(damaged + outcome);
         if (opened.status == SqliteDatabase::Status::Unavailable) {
             notWritable = opened.reason;
         }
@@ -331,6 +432,55 @@ bool SettingsStore::commitIfDue(double nowSeconds) {
 
 size_t SettingsStore::pendingCount() const {
     return impl_->pending.size();
+}
+
+std::vector<std::string> SettingsStore::pendingKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(impl_->pending.size());
+    for (const Values::value_type* entry : impl_->pending) {
+        keys.push_back(entry->first);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+void SettingsStore::backupIfDue(double nowSeconds, double intervalSeconds) {
+    Impl& s = *impl_;
+    if (!s.nextBackupAt) {
+        s.nextBackupAt = s.backupAtStart ? nowSeconds : nowSeconds + intervalSeconds;
+    }
+    if (s.backup == nullptr) {
+        if (s.database == nullptr || s.failing || nowSeconds < *s.nextBackupAt) {
+            return;
+        }
+        std::string error;
+        s.backup = StoreBackup::start(s.database->connection(), s.file,
+                                      static_cast<int64_t>(std::time(nullptr)), error);
+        if (s.backup == nullptr) {
+            Log::engineWarning("settings store " + s.file.string() + ": cannot take a backup (" +
+                               error + "); playing on");
+            s.nextBackupAt = nowSeconds + intervalSeconds;
+            return;
+        }
+    }
+    const StoreBackup::Progress progress = s.backup->step();
+    if (progress == StoreBackup::Progress::Running) {
+        return;
+    }
+    if (progress == StoreBackup::Progress::Failed) {
+        Log::engineWarning("settings store " + s.file.string() + ": cannot take a backup (" +
+                           s.backup->error() + "); playing on");
+    }
+    s.backup.reset();
+    s.nextBackupAt = nowSeconds + intervalSeconds;
+}
+
+bool SettingsStore::backingUp() const {
+    return impl_->backup != nullptr;
+}
+
+const SettingsStore::Recovery& SettingsStore::recovery() const {
+    return impl_->recovery;
 }
 
 bool SettingsStore::saving() const {

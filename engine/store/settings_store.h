@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -13,12 +15,15 @@ namespace engine {
 class SettingsStore {
 public:
     // Opens or creates the store at `file`. A file that cannot be opened as a store (garbage
-    // bytes, a SQLite database that is not ours, a truncated file) is renamed aside, never
+    // bytes, a SQLite database that is not ours, a truncated file, any damage SQLite's full
+    // integrity check finds, a key seen twice) is renamed aside, never
     // deleted, to a free name next to it ("progress.db.corrupt-1", "-2"...) together with its
     // -wal/-shm companions, with one engine error naming both paths, and a fresh store is started
-    // at `file`. Missing parent directories are created; when they cannot be, the store logs an
-    // error and keeps its values in memory only.
-    // A valid store that cannot be written (a read-only location, a full disk) is still read and
+    // at `file`, unless one of the rolling backups beside it ("progress.db.bak-1" to "-3",
+    // newest first) passes the same check: that one is restored (a backup that fails the check
+    // is moved aside as well). `recovery` reports what happened. Missing parent directories are
+    // created; when they cannot be, the store logs an error and keeps its values in memory only. A
+    // valid store that cannot be written (a read-only location, a full disk) is still read and
     // never moved aside: the store starts out not saving (see `saving`) and later commits try to
     // reach the file again, as they do when no file could be reached or made at all.
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& file);
@@ -52,6 +57,25 @@ public:
     // (1 s, doubling to 30 s) on `nowSeconds`, any clock that never runs backwards.
     bool commitIfDue(double nowSeconds);
     size_t pendingCount() const;
+    std::vector<std::string> pendingKeys() const;
+
+    // Keeps the rolling backups: the first call after a store opened writable takes one, later
+    // calls one every `intervalSeconds` on `nowSeconds` (any clock that never runs backwards).
+    // A copy runs a few pages per call and never blocks the frame; a failed one logs an engine
+    // warning and is tried again at the next interval. A store that cannot be written takes none.
+    void backupIfDue(double nowSeconds, double intervalSeconds = kBackupIntervalSeconds);
+    bool backingUp() const;
+    static constexpr double kBackupIntervalSeconds = 600.0;
+
+    // What opening did about a damaged file: nothing, restored a backup, started fresh, or set
+    // aside a write-ahead log older than the file and kept the file as last saved.
+    struct Recovery {
+        enum class Kind { None, Restored, Fresh, LogSetAside };
+        Kind kind = Kind::None;
+        std::filesystem::path backup;  // the backup restored
+        int64_t takenAt = 0;           // when it was taken, seconds since 1970; 0 when unknown
+    };
+    const Recovery& recovery() const;
     // False while changes cannot reach the file and wait in memory.
     bool saving() const;
     // How many times saving has stopped since the store opened, so that the player can be told

@@ -6,7 +6,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,37 @@ namespace {
 // ours without guessing from its tables. Spells "Slop".
 constexpr int32_t kApplicationId = 0x536C6F70;
 constexpr int kSchemaVersion = 1;
+// The header's user version holds the layout version in its low byte and, above it, a count of
+// commits that wraps. In WAL mode page 1 reaches the database file only at a checkpoint, so the
+// count in the file's own bytes against the count seen through the log tells a log that is older
+// than the file.
+constexpr uint32_t kLayoutMask = 0xff;
+constexpr int kCommitShift = 8;
+constexpr uint32_t kCommitMask = 0xffffff;
+
+uint32_t commitCount(int64_t userVersion) {
+    return (static_cast<uint32_t>(userVersion) >> kCommitShift) & kCommitMask;
+}
+
+// The user version as the database file holds it, before SQLite reads any log beside it; -1 when
+// the file holds no SQLite header.
+int64_t userVersionInFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[64];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+        std::memcmp(header, "SQLite format 3", 16) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(header[60]) << 24 | static_cast<uint32_t>(header[61]) << 16 |
+           static_cast<uint32_t>(header[62]) << 8 | static_cast<uint32_t>(header[63]);
+}
+
+// A log is stale when the file already holds commits after its last one; the count wraps, so
+// "after" is within half its range.
+bool logIsBehind(uint32_t inFile, uint32_t throughLog) {
+    const uint32_t ahead = (inFile - throughLog) & kCommitMask;
+    return ahead != 0 && ahead <= kCommitMask / 2;
+}
 // Opening may have to wait for another process finishing a write; a frame's commit never waits,
 // it fails and is retried by the next frame instead.
 constexpr int kOpenBusyTimeoutMs = 1000;
@@ -100,10 +134,12 @@ int initialise(sqlite3* db) {
 }
 
 // Reading the rows does not visit free pages or the table's inner structure that later writes
-// depend on; a settings file is small enough to check them all at start-up.
+// depend on, and the quick check skips key order, so a damaged key would be written again as a
+// second row that wins at a later start. A settings file is a few pages: the full check costs
+// well under a millisecond.
 Status checkIntact(sqlite3* db, std::string& reason) {
     std::string check;
-    const int rc = queryText(db, "PRAGMA quick_check(1)", check);
+    const int rc = queryText(db, "PRAGMA integrity_check(1)", check);
     if (rc != SQLITE_OK) {
         reason = describe(db, "it is damaged");
         return classify(rc);
@@ -177,8 +213,9 @@ Status recognise(sqlite3* db, bool writable, std::string& reason) {
         reason = describe(db, "cannot read it");
         return classify(rc);
     }
-    if (version != kSchemaVersion) {
-        reason = "it has unknown layout version " + std::to_string(version);
+    if ((static_cast<uint32_t>(version) & kLayoutMask) != kSchemaVersion) {
+        reason = "it has unknown layout version " +
+                 std::to_string(static_cast<uint32_t>(version) & kLayoutMask);
         return Status::NotAStore;
     }
     if (const Status intact = checkIntact(db, reason); intact != Status::Opened) {
@@ -249,6 +286,7 @@ SqliteDatabase::OpenResult SqliteDatabase::openAs(const std::filesystem::path& f
                                                   const std::string& name, int flags, Access access,
                                                   const RowSink& sink, bool waitForWriters) {
     OpenResult result;
+    const int64_t versionInFile = access == Access::ReadWrite ? userVersionInFile(file) : -1;
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(raw));
@@ -263,6 +301,23 @@ SqliteDatabase::OpenResult SqliteDatabase::openAs(const std::filesystem::path& f
     sqlite3_busy_timeout(raw, waitForWriters ? kOpenBusyTimeoutMs : 0);
 
     result.status = recognise(raw, access == Access::ReadWrite, result.reason);
+    if (result.status == Status::Opened) {
+        int64_t version = 0;
+        const int versionRc = queryInt(raw, "PRAGMA user_version", version);
+        database->userVersion_ = static_cast<uint32_t>(version);
+        if (versionRc != SQLITE_OK) {
+            result.status = classify(versionRc);
+            result.reason = describe(raw, "cannot read it");
+        } else if (versionInFile >= 0 &&
+                   logIsBehind(commitCount(versionInFile), commitCount(version))) {
+            // Closed without a checkpoint, the file keeps its newer pages.
+            result.status = Status::StaleLog;
+            result.reason = "its write-ahead log holds commit " +
+                            std::to_string(commitCount(version)) + " while the file holds " +
+                            std::to_string(commitCount(versionInFile));
+            return result;
+        }
+    }
     if (result.status == Status::Opened) {
         result.status = database->prepare(result.reason);
     }
@@ -324,6 +379,9 @@ Status SqliteDatabase::load(const std::filesystem::path& file, const RowSink& si
         Log::engineWarning("settings store " + file.string() + ": skipped key '" +
                            std::string(key) + "': " + std::string(why));
     };
+    // The primary key makes every key unique; one seen twice means the table is damaged and
+    // which copy is current cannot be told.
+    std::unordered_set<std::string> seen;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
         if (sqlite3_column_type(selectAll_, 0) != SQLITE_TEXT) {
@@ -332,6 +390,11 @@ Status SqliteDatabase::load(const std::filesystem::path& file, const RowSink& si
         }
         std::string key(reinterpret_cast<const char*>(sqlite3_column_text(selectAll_, 0)),
                         static_cast<size_t>(sqlite3_column_bytes(selectAll_, 0)));
+        if (!seen.insert(key).second) {
+            reason = "it is damaged: key '" + key + "' appears twice";
+            sqlite3_reset(selectAll_);
+            return Status::NotAStore;
+        }
         switch (sqlite3_column_type(selectAll_, 1)) {
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(selectAll_, 1);
@@ -397,9 +460,19 @@ bool SqliteDatabase::writeValue(std::string_view key, const SettingValue& value)
 }
 
 bool SqliteDatabase::finishWrite() {
+    const uint32_t next = (userVersion_ & kLayoutMask) |
+                          ((commitCount(userVersion_) + 1) & kCommitMask) << kCommitShift;
+    // A number of ours; PRAGMA takes no bound parameters.
+    const std::string bump = "PRAGMA user_version=" + std::to_string(static_cast<int32_t>(next));
+    if (sqlite3_exec(db_, bump.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return fail("cannot count the commit");
+    }
     const int rc = sqlite3_step(commit_);
     const bool ok = rc == SQLITE_DONE || fail("cannot commit");
     sqlite3_reset(commit_);
+    if (ok) {
+        userVersion_ = next;
+    }
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@ public:
         NotAStore,    // the file exists but holds something else, or is damaged
         Unavailable,  // the file could not be reached at all; nothing about it is known
         ReadOnly,     // a store, read in full, that cannot be written right now; no database
+        StaleLog,     // the write-ahead log beside the file is older than the file; untouched
     };
     struct OpenResult {
         Status status = Status::Unavailable;
@@ -50,6 +52,8 @@ public:
     bool finishWrite();
     void abandonWrite();
     const std::string& lastError() const { return lastError_; }
+    // For copying the open store into a backup.
+    sqlite3* connection() const { return db_; }
 
 private:
     enum class Access { ReadWrite, ReadOnly };
@@ -66,6 +70,7 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* selectAll_ = nullptr;
+    uint32_t userVersion_ = 0;  // as of the last commit
     std::string lastError_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/ui/notice.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -49,9 +50,12 @@ Ref<GameObject> Notice::show(const std::string& text, float seconds) {
     root->addComponent<Canvas>()->sortingOrder = kSortingOrder;
     root->addComponent<NoticeTimer>()->secondsLeft = seconds;
 
-    // Low on the screen, clear of the banner at the top and above the driving controls' row.
+    // Low on the screen, clear of the banner at the top and above the driving controls' row; wide
+    // enough for a whole sentence on one line.
+    const float width =
+        std::clamp(static_cast<float>(text.size()) * 15.0f + 60.0f, 760.0f, 1240.0f);
     GameObject* panel =
-        createUiObject("Panel", *root, {0.5f, 0.3f}, {0.5f, 0.3f}, {0, 0}, {760, 64});
+        createUiObject("Panel", *root, {0.5f, 0.3f}, {0.5f, 0.3f}, {0, 0}, {width, 64});
     auto* shade = panel->addComponent<Image>();
     shade->color = {0.0f, 0.0f, 0.0f, 0.75f};
     shade->raycastTarget = false;

@@ -44,6 +44,35 @@ expect log "cannot be written" 1
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt-1"));
 }
 
+// A garbage save beside the backup the game took at its last start: the progress comes back and
+// the player is told once, in the main menu rather than over the boot and splash screens.
+TEST_F(StoreScenario, AGarbageSaveIsRestoredFromTheBackupAndThePlayerTold) {
+    const auto file = dir / "data" / engine::kStoreFileName;
+    GameRun run = play("set int TotalEarning 1001\nframes 3\n", {"--scene", "MainMenu"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = play("frames 3\n", {"--scene", "MainMenu"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(std::filesystem::exists(file.string() + ".bak-1"));
+    writeFile(file, std::string(5000, '?'));
+
+    run = play(R"(expect int TotalEarning 1001
+frames 2
+expect log "Your save was damaged" 0
+wait 8
+expect scene MainMenu
+frames 2
+expect active Notice true
+expect log "Your save was damaged, so progress was restored from " 1
+wait 20
+expect log "Your save was damaged" 1
+)");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("restored the newest good backup " + file.string() + ".bak-1"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(readFile(file.string() + ".corrupt-1"), std::string(5000, '?'));
+}
+
 TEST_F(StoreScenario, ADataDirThatCannotHoldTheStoreIsRefusedByName) {
     writeFile(dir / "file", "x");
     struct Case {
