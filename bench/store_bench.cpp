@@ -90,6 +90,7 @@ void rollingBackup(benchmark::State& state) {
     double now = 0.0;
     double worstFrame = 0.0;
     double worstStep = 0.0;
+    double worstCommit = 0.0;
     int frames = 0;
     int cash = 0;
     for (auto _ : state) {
@@ -102,12 +103,16 @@ void rollingBackup(benchmark::State& state) {
             const auto end = std::chrono::steady_clock::now();
             worstFrame = std::max(worstFrame, std::chrono::duration<double>(end - start).count());
             worstStep = std::max(worstStep, std::chrono::duration<double>(end - step).count());
+            worstCommit =
+                std::max(worstCommit, std::chrono::duration<double>(step - start).count());
             ++frames;
         } while (store.backingUp());
         now += engine::SettingsStore::kBackupIntervalSeconds;
     }
     state.counters["worst_frame_us"] = worstFrame * 1e6;
     state.counters["worst_step_us"] = worstStep * 1e6;
+    // The frame's own commit, for telling the backup's share of the worst frame from the log's.
+    state.counters["worst_commit_us"] = worstCommit * 1e6;
     state.counters["frames_per_backup"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
