@@ -12,10 +12,6 @@ std::function<void(std::string_view)>& urlOpener() {
     static std::function<void(std::string_view)> opener;
     return opener;
 }
-std::function<void(int, int, bool)>& resizeHandler() {
-    static std::function<void(int, int, bool)> handler;
-    return handler;
-}
 std::function<void(bool)>& fullScreenHandler() {
     static std::function<void(bool)> handler;
     return handler;
@@ -64,25 +60,22 @@ void Screen::setFullScreen(bool full) {
     }
 }
 
-bool Screen::fitToLimit(int& width, int& height) {
-    if (sizeLimit_ <= 0 || (width <= sizeLimit_ && height <= sizeLimit_)) {
-        return false;
-    }
+void Screen::fitToLimit(int& width, int& height) {
     const ImageSize fitted = fitWithinLimit(width, height, sizeLimit_);
-    const int fittedWidth = fitted.width;
-    const int fittedHeight = fitted.height;
+    if (fitted.width == width && fitted.height == height) {
+        return;
+    }
     // Scenes set the stored size again at every load: one warning for each size, not each load.
     if (width != warnedWidth_ || height != warnedHeight_) {
         warnedWidth_ = width;
         warnedHeight_ = height;
         Log::engineWarning("screen size " + std::to_string(width) + "x" + std::to_string(height) +
                            " is past the device's limit " + std::to_string(sizeLimit_) +
-                           "; using " + std::to_string(fittedWidth) + "x" +
-                           std::to_string(fittedHeight));
+                           "; using " + std::to_string(fitted.width) + "x" +
+                           std::to_string(fitted.height));
     }
-    width = fittedWidth;
-    height = fittedHeight;
-    return true;
+    width = fitted.width;
+    height = fitted.height;
 }
 
 void Screen::setSizeLimit(int maxSide) {
@@ -109,9 +102,6 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
     if (!fullScreen) {
         displayWidth_ = width;
         displayHeight_ = height;
-    }
-    if (resizeHandler()) {
-        resizeHandler()(width, height, fullScreen);
     }
 }
 
@@ -140,10 +130,6 @@ void Screen::fitDesktopView() {
     const double scale = std::clamp(std::sqrt(share), 0.0, 1.0);
     width_ = std::max(1, static_cast<int>(std::lround(displayWidth_ * scale)));
     height_ = std::max(1, static_cast<int>(std::lround(displayHeight_ * scale)));
-}
-
-void Screen::setResizeHandler(std::function<void(int, int, bool)> handler) {
-    resizeHandler() = std::move(handler);
 }
 
 void Screen::setDesktopWindow(bool desktop, bool fullScreen, std::function<void(bool)> handler) {

@@ -37,16 +37,14 @@ struct Resolution {
     int refreshRate = 60;
 };
 
-// The screen the game draws to. The back end applies size changes through the resize handler.
-// width() x height() is the size the game set; the display (the window's drawable or the
-// headless image) is what the device presents. An image resizes to a windowed size, while a
-// full-screen size keeps the display as it is: the 3D view is drawn at the set size and
-// stretched over it, and the user interface works in display pixels.
-// A desktop window keeps the size the player gives it, and only setFullScreen (the player's
-// choice) changes the window's mode, through the full-screen handler; fullScreen() then reads
-// the window's mode. A size the game sets there is a render scale: the 3D view keeps the
-// window's shape with the share of the display's pixels that size has (at most the window's
-// own), at every resize.
+// The screen the game draws to: width() x height() is the size the game set; the display (the
+// window's drawable or the headless image) is what the device presents. An image resizes to a
+// windowed size, while a full-screen size keeps the display as it is: the 3D view is drawn at the
+// set size and stretched over it, and the user interface works in display pixels. A desktop window
+// keeps the size the player gives it, and only setFullScreen (the player's choice) changes the
+// window's mode, through the full-screen handler; fullScreen() then reads the window's mode. A size
+// the game sets there is a render scale: the 3D view keeps the window's shape with the share of the
+// display's pixels that size has (at most the window's own), at every resize.
 class Screen {
 public:
     static constexpr int kNeverSleep = -1;
@@ -61,7 +59,6 @@ public:
     static int sleepTimeout() { return sleepTimeout_; }
     static void setSleepTimeout(int t) { sleepTimeout_ = t; }
     static void setResolution(int width, int height, bool fullScreen);
-    static void setResizeHandler(std::function<void(int, int, bool)> handler);
     // Set by the desktop window back end for as long as it draws the game, with the window's
     // mode and what switches it.
     static void setDesktopWindow(bool desktop, bool fullScreen = false,
@@ -76,7 +73,7 @@ public:
     static Resolution currentResolution();
     static void setResolutions(std::vector<Resolution> modes, Resolution current);
     // The display size the back end reports; the set size follows it unless full screen (in a
-    // desktop window, until the game sets a size). Does not call the resize handler.
+    // desktop window, until the game sets a size).
     static void setSize(int width, int height);
     // The longest side the device draws a screen with (0: no device, no bound). A size the game
     // sets past it shrinks to it in the same shape, with one warning per such size; the display
@@ -97,7 +94,7 @@ private:
     static inline int requestedWidth_ = 1280;
     static inline int requestedHeight_ = 720;
     static void fitDesktopView();
-    static bool fitToLimit(int& width, int& height);
+    static void fitToLimit(int& width, int& height);
     static inline int sizeLimit_ = 0;
     static inline int warnedWidth_ = 0;
     static inline int warnedHeight_ = 0;
