@@ -19,15 +19,6 @@ engine::Selectable* reachableControl(const engine::GameObject& go) {
     return hit != nullptr && engine::uiPressTarget(*hit) == control ? control : nullptr;
 }
 
-bool isWithin(const engine::GameObject& go, const engine::GameObject& root) {
-    for (const engine::Transform* t = &go.transform(); t != nullptr; t = t->parent()) {
-        if (&t->gameObject() == &root) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void BackKeyButton::update() {
@@ -64,7 +55,7 @@ bool backKeyReaches(const engine::GameObject& panel) {
         return true;
     }
     const engine::GameObject* hit = engine::uiRaycast(*centre);
-    return hit != nullptr && isWithin(*hit, panel);
+    return hit != nullptr && hit->transform().isChildOf(&panel.transform());
 }
 
 }  // namespace game
