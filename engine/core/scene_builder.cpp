@@ -383,7 +383,9 @@ std::unique_ptr<Scene> buildScene(const SceneDocument& doc) {
             }
         }
         // Documents put together in code skip the parse stage's count.
-        countSceneObjects(doc);
+        if (!doc.objectsCounted) {
+            countSceneObjects(doc);
+        }
         Builder builder(*scene, &doc, doc.prefabs);
         if (auto objects = doc.root.find("objects"); objects != doc.root.end()) {
             if (!objects->is_array()) {

@@ -202,6 +202,7 @@ SceneDocument parseSceneDocument(const std::string& name, int buildIndex) {
     }
     // Refused here, on the loader's thread, before generators run or any object is made.
     countSceneObjects(doc);
+    doc.objectsCounted = true;
     return doc;
 }
 

@@ -39,6 +39,9 @@ struct SceneDocument {
     nlohmann::json root;
     std::map<std::string, PrefabDocument, std::less<>> prefabs;
     std::map<std::string, GeneratedAsset, std::less<>> generated;
+    // Set by the parse stage once its objects are counted against the scene limit, so building
+    // does not count them again; documents put together in code leave it unset.
+    bool objectsCounted = false;
 };
 
 // Parse stage: reads the scene file and every prefab it uses (worker-thread safe).
