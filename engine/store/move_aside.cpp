@@ -10,12 +10,6 @@ namespace {
 // own, so it travels with the file just like the write-ahead log and its index.
 constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
 
-std::filesystem::path withSuffix(const std::filesystem::path& file, const char* suffix) {
-    std::filesystem::path p = file;
-    p += suffix;
-    return p;
-}
-
 bool occupied(const std::filesystem::path& p) {
     std::error_code ec;
     // symlink_status so that even a dangling link counts as taken and is never replaced; a path
@@ -37,7 +31,7 @@ bool freeForAll(const std::filesystem::path& candidate) {
 
 std::filesystem::path freeTarget(const std::filesystem::path& file) {
     for (int n = 1;; ++n) {
-        std::filesystem::path target = withSuffix(file, (".corrupt-" + std::to_string(n)).c_str());
+        std::filesystem::path target = withSuffix(file, ".corrupt-" + std::to_string(n));
         if (freeForAll(target)) {
             return target;
         }
@@ -45,6 +39,12 @@ std::filesystem::path freeTarget(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix) {
+    std::filesystem::path p = file;
+    p += suffix;
+    return p;
+}
 
 MovedAside moveLogAside(const std::filesystem::path& file) {
     MovedAside result;

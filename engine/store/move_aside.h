@@ -2,8 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine::store_detail {
+
+// "<file><suffix>": the names SQLite and the store give the files beside a store.
+std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix);
 
 struct MovedAside {
     std::filesystem::path to;  // where the main file went; empty when it did not move

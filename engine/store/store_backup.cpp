@@ -5,17 +5,13 @@
 #include <chrono>
 #include <system_error>
 
+#include "engine/store/move_aside.h"
+
 namespace engine::store_detail {
 namespace {
 
 // The file is a few pages, so a copy takes a frame or two and no frame writes more than this.
 constexpr int kPagesPerStep = 4;
-
-std::filesystem::path withSuffix(const std::filesystem::path& file, const std::string& suffix) {
-    std::filesystem::path p = file;
-    p += suffix;
-    return p;
-}
 
 std::string message(sqlite3* db, const std::string& what) {
     return what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory");
