@@ -41,6 +41,11 @@ struct HttpTransfer {
     }
     // Publishes the outcome and hands the owner's callback, if any, to the main thread.
     void finish();
+    // A transfer that ends before it could run.
+    void finishFailed(std::string why) {
+        fail(std::move(why));
+        finish();
+    }
 };
 
 }  // namespace platform::detail

@@ -115,8 +115,7 @@ void HttpTransfer::finish() {
 void HttpWorker::State::add(std::shared_ptr<HttpTransfer> t) {
     CURL* easy = curl_easy_init();
     if (easy == nullptr) {
-        t->fail("could not start an HTTP transfer");
-        t->finish();
+        t->finishFailed("could not start an HTTP transfer");
         return;
     }
     auto a = std::make_unique<Active>();
@@ -124,8 +123,7 @@ void HttpWorker::State::add(std::shared_ptr<HttpTransfer> t) {
     configure(easy, *a->transfer, a->errorText);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
-        a->transfer->fail("could not start an HTTP transfer");
-        a->transfer->finish();
+        a->transfer->finishFailed("could not start an HTTP transfer");
         return;
     }
     active.emplace(easy, std::move(a));
@@ -211,8 +209,7 @@ HttpWorker::~HttpWorker() {
     }
     // Transfers handed over while the worker was stopping.
     for (auto& t : state_->incoming) {
-        t->fail("request cancelled");
-        t->finish();
+        t->finishFailed("request cancelled");
     }
     if (state_->multi != nullptr) {
         curl_multi_cleanup(state_->multi);
@@ -228,23 +225,20 @@ HttpWorker& HttpWorker::instance() {
 
 void HttpWorker::submit(std::shared_ptr<HttpTransfer> transfer) {
     if (state_->multi == nullptr) {
-        transfer->fail("could not start an HTTP transfer");
-        transfer->finish();
+        transfer->finishFailed("could not start an HTTP transfer");
         return;
     }
     {
         std::lock_guard lock(state_->mutex);
         if (state_->stopping) {
-            transfer->fail("request cancelled");
-            transfer->finish();
+            transfer->finishFailed("request cancelled");
             return;
         }
         if (!state_->thread.joinable()) {
             try {
                 state_->thread = std::thread([s = state_.get()] { s->run(); });
             } catch (const std::system_error& e) {
-                transfer->fail(std::string("could not start an HTTP worker: ") + e.what());
-                transfer->finish();
+                transfer->finishFailed(std::string("could not start an HTTP worker: ") + e.what());
                 return;
             }
         }
