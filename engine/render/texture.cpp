@@ -308,14 +308,12 @@ void RenderTexture::fitToDevice(const RenderDevice& device) {
     // Depth-format targets sample their depth texture; the others attach a depth renderbuffer.
     const bool renderbuffer = depthBits_ > 0 && format_ != TextureFormat::Depth;
     const int limit = device.limits().maxTargetSide(cube, renderbuffer);
-    const ImageSize fitted = cube ? ImageSize{fitOnce("render texture", name, requestedWidth_,
-                                                      requestedWidth_, limit, warnedPastLimit_)
-                                                  .width,
-                                              requestedHeight_}
-                                  : fitOnce("render texture", name, requestedWidth_,
-                                            requestedHeight_, limit, warnedPastLimit_);
+    // A cube's faces are square on its width; its height is left as asked.
+    const ImageSize fitted =
+        fitOnce("render texture", name, requestedWidth_, cube ? requestedWidth_ : requestedHeight_,
+                limit, warnedPastLimit_);
     width_ = fitted.width;
-    height_ = fitted.height;
+    height_ = cube ? requestedHeight_ : fitted.height;
 }
 
 void RenderTexture::release() {
