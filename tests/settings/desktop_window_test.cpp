@@ -7,7 +7,7 @@
 #include "settings/resdrop.h"
 #include "settings/resolution.h"
 #include "settings/resolution_button.h"
-#include "tests/settings/settings_fixture.h"
+#include "tests/settings/resolution_fixture.h"
 
 // The display settings in a desktop window of 1024x576 on a 1920x1080 display: sizes set the 3D
 // view's share of the display's pixels in the window's shape, and only the full-screen choices
@@ -17,36 +17,16 @@ namespace {
 using engine::RenderSystem;
 using engine::Screen;
 using engine::Settings;
+using settings_test::displaySize;
+using settings_test::renderSize;
+using settings_test::Size;
 
-struct Size {
-    int width;
-    int height;
-    bool operator==(const Size&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Size& s) {
-    return os << s.width << "x" << s.height;
-}
-Size renderSize() {
-    return {RenderSystem::renderWidth(), RenderSystem::renderHeight()};
-}
-Size displaySize() {
-    return {Screen::displayWidth(), Screen::displayHeight()};
-}
-
-class DesktopWindowTest : public SettingsTest {
+class DesktopWindowTest : public settings_test::ResolutionTest {
 protected:
     DesktopWindowTest() {
         Screen::setResolutions({{1280, 720, 60}, {1920, 1080, 60}}, {1920, 1080, 60});
         Screen::setDesktopWindow(true, false, [this](bool full) { switches.push_back(full); });
         Screen::setSize(1024, 576);
-    }
-    settings::resolution* makeResolution() {
-        engine::GameObject* go = engine::GameObject::create("Resolution");
-        auto* dropdown = go->addComponent<engine::Dropdown>();
-        dropdown->options = {"Reduced", "Full"};
-        auto* r = go->addComponent<settings::resolution>();
-        r->resolutionQuality = dropdown;
-        return r;
     }
     std::vector<bool> switches;
 };

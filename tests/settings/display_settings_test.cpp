@@ -11,47 +11,18 @@
 #include "settings/resdrop.h"
 #include "settings/resolution.h"
 #include "settings/resolution_button.h"
-#include "tests/settings/settings_fixture.h"
+#include "tests/settings/resolution_fixture.h"
 
 namespace {
 
 using engine::RenderSystem;
 using engine::Screen;
 using engine::Settings;
-
-struct Size {
-    int width;
-    int height;
-};
-
-Size screenSize() {
-    return {Screen::width(), Screen::height()};
-}
-Size renderSize() {
-    return {RenderSystem::renderWidth(), RenderSystem::renderHeight()};
-}
-Size displaySize() {
-    return {Screen::displayWidth(), Screen::displayHeight()};
-}
-bool operator==(const Size& a, const Size& b) {
-    return a.width == b.width && a.height == b.height;
-}
-std::ostream& operator<<(std::ostream& os, const Size& s) {
-    return os << s.width << "x" << s.height;
-}
-
-class ResolutionTest : public SettingsTest {
-protected:
-    settings::resolution* makeResolution() {
-        engine::GameObject* go = engine::GameObject::create("Resolution");
-        dropdown = go->addComponent<engine::Dropdown>();
-        dropdown->options = {"Reduced", "Full"};
-        auto* r = go->addComponent<settings::resolution>();
-        r->resolutionQuality = dropdown;
-        return r;
-    }
-    engine::Dropdown* dropdown = nullptr;
-};
+using settings_test::displaySize;
+using settings_test::renderSize;
+using settings_test::ResolutionTest;
+using settings_test::screenSize;
+using settings_test::Size;
 
 TEST_F(ResolutionTest, FirstRunRecordsNativeSizeAndSetsSeventyPercentOverTheNativeDisplay) {
     struct Case {
