@@ -23,8 +23,10 @@ engine::Routine AdmobServer::GetData(std::string url) {
 }
 
 bool AdmobServer::readAdUnits(std::string_view body, AdUnits& units, std::string& error) {
+    // A member of the wrong type would otherwise read as missing and the fetch pass as good.
     platform::JsonRecord record;
-    record.field("AppID", units.AppID)
+    record.strictTypes()
+        .field("AppID", units.AppID)
         .field("BannerID", units.BannerID)
         .field("InterstitialID", units.InterstitialID)
         .field("RewardID", units.RewardID);

@@ -38,7 +38,7 @@ public:
     // Starts (or joins) the run's fetch of `url` and waits until it is done.
     engine::Routine GetData(std::string url);
     // Reads a fetched body as the configuration document; false with the reader's error when it
-    // is not one.
+    // is not one, a member that is not a string (null included) making it none.
     static bool readAdUnits(std::string_view body, AdUnits& units, std::string& error);
 
     void reflect(engine::Reflector& r) override;

@@ -81,12 +81,21 @@ JsonRecord& JsonRecord::field(std::string name, std::optional<bool>& out) {
     return *this;
 }
 
-bool JsonRecord::read(std::string_view text) {
-    error_.clear();
-    notes_.clear();
+JsonRecord& JsonRecord::strictTypes() {
+    strict_ = true;
+    return *this;
+}
+
+void JsonRecord::clearFields() {
     for (Field& f : fields_) {
         std::visit([](auto* out) { out->reset(); }, f.target);
     }
+}
+
+bool JsonRecord::read(std::string_view text) {
+    error_.clear();
+    notes_.clear();
+    clearFields();
     if (engine::jsonNestingPastLimit(text)) {
         error_ = "JSON parse error: nested deeper than " + std::to_string(engine::kMaxJsonNesting) +
                  " levels";
@@ -106,13 +115,20 @@ bool JsonRecord::read(std::string_view text) {
     }
     for (Field& f : fields_) {
         const auto it = root.find(f.name);
-        if (it == root.end() || it->is_null()) {
+        if (it == root.end() || (it->is_null() && !strict_)) {
             continue;
         }
         const char* expected = std::visit([&](auto* out) { return assign(*it, out); }, f.target);
         if (expected != nullptr) {
             notes_.push_back("\"" + f.name + "\" is " + shortDump(*it) + ", expected " + expected);
         }
+    }
+    if (strict_ && !notes_.empty()) {
+        for (const std::string& note : notes_) {
+            error_ += (error_.empty() ? "" : "; ") + note;
+        }
+        clearFields();
+        return false;
     }
     return true;
 }

@@ -29,6 +29,10 @@ public:
         serve("/not-json", "<html>ads</html>");
         serve("/array", "[1, 2]");
         serve("/big", std::string(2u << 20, ' ') + "{}");
+        server_.Get("/doc", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            res.set_content(document, "application/json");
+        });
         server_.Get("/missing",
                     [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
@@ -65,6 +69,8 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     std::atomic<int> lateMs{2000};
+    // What "/doc" answers; set while no request is in flight.
+    std::string document;
 
     int hits(const std::string& path) const {
         std::lock_guard lock(mutex_);
@@ -103,6 +109,66 @@ std::string refusedUrl() {
     close(s);
     return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/ads.json";
 }
+
+// Answers one request on 127.0.0.1 with `body` and keeps the request's head exactly as sent.
+class RecordingServer {
+public:
+    explicit RecordingServer(std::string body) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listener_, 1);
+        socklen_t len = sizeof a;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this, body = std::move(body)] {
+            const int c = accept(listener_, nullptr, nullptr);
+            if (c < 0) {
+                return;
+            }
+            std::string head;
+            char buf[512];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    break;
+                }
+                head.append(buf, static_cast<size_t>(n));
+            }
+            {
+                std::lock_guard lock(mutex_);
+                head_ = head;
+            }
+            const std::string reply =
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
+            send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            close(c);
+        });
+    }
+    ~RecordingServer() {
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int port() const { return port_; }
+    std::string head() const {
+        std::lock_guard lock(mutex_);
+        return head_;
+    }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::string head_;
+};
 
 class AdmobServerTest : public AdsFixture {
 protected:
@@ -191,6 +257,58 @@ TEST_F(AdmobServerTest, FailedFetchesLogChangeNothingAndAreTriedAgainLater) {
     ASSERT_TRUE(settle());
     EXPECT_TRUE(AdmobServer::adUnitsLoaded);
     EXPECT_EQ(AdmobServerAdUnits::BannerId, "b-srv");
+}
+
+TEST_F(AdmobServerTest, AMemberOfTheWrongTypeFailsTheFetchNamingTheMember) {
+    const char* wrongValues[][2] = {{"5", "5"},
+                                    {"null", "null"},
+                                    {"[\"b-srv\"]", "[\"b-srv\"]"},
+                                    {"{\"id\": \"b-srv\"}", "{\"id\":\"b-srv\"}"},
+                                    {"true", "true"}};
+    for (const char* member : {"AppID", "BannerID", "InterstitialID", "RewardID"}) {
+        for (const auto& [value, shown] : wrongValues) {
+            const std::string bad = std::string("\"") + member + "\": " + value;
+            SCOPED_TRACE(bad);
+            // The other members are good; none of them may be taken either.
+            std::string doc = "{";
+            for (const char* other : {"AppID", "BannerID", "InterstitialID", "RewardID"}) {
+                doc += std::string(doc.size() > 1 ? ", " : "") +
+                       (other == member ? bad : std::string("\"") + other + "\": \"new\"");
+            }
+            server.document = doc + "}";
+            resetRun();
+            AdmobServerAdUnits::BannerId = "kept";
+            engine::Log::clearCapture();
+            fetch(server.url("/doc"));
+            const std::string logged =
+                std::string("\"") + member + "\" is " + shown + ", expected a string";
+            ASSERT_TRUE(until([&] { return engine::Log::contains(logged); }));
+            frames(2);
+            EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+            EXPECT_FALSE(engine::Log::contains("Ad units loaded successfully"));
+            EXPECT_EQ(AdmobServerAdUnits::BannerId, "kept");
+            EXPECT_FALSE(AdmobServerAdUnits::AppId || AdmobServerAdUnits::RewardId);
+            for (const engine::LogEntry& e : engine::Log::entries()) {
+                if (e.text.find(logged) != std::string::npos) {
+                    EXPECT_EQ(e.level, engine::LogLevel::Error);
+                }
+            }
+        }
+    }
+    // A good document afterwards is taken as usual.
+    fetch(server.url("/full"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(AdmobServer::adUnitsLoaded);
+}
+
+TEST_F(AdmobServerTest, TheConfigurationRequestSendsNoHeadersOfItsOwn) {
+    RecordingServer recorder(R"({"BannerID": "b-rec"})");
+    fetch(recorder.url("/ads.json"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(AdmobServerAdUnits::BannerId, "b-rec");
+    // Only the request line and the Host that HTTP/1.1 requires.
+    EXPECT_EQ(recorder.head(), "GET /ads.json HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                   std::to_string(recorder.port()) + "\r\n\r\n");
 }
 
 TEST_F(AdmobServerTest, ASuccessfulFetchIsNotRepeatedThisRun) {
