@@ -42,7 +42,13 @@ int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
     return 0;
 }
 
-void configure(CURL* easy, HttpTransfer& t, char* errorText) {
+// Requests carry only what HTTP itself needs (Host): curl's own default "Accept: */*" is
+// switched off, and no user agent or encoding is offered.
+curl_slist* noDefaultHeaders() {
+    return curl_slist_append(nullptr, "Accept:");
+}
+
+void configure(CURL* easy, HttpTransfer& t, char* errorText, curl_slist* headers) {
     curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
     // Redirects may not switch to file:, ftp: or any other scheme curl knows.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -62,8 +68,7 @@ void configure(CURL* easy, HttpTransfer& t, char* errorText) {
     // A declared length over the limit is refused before any of the body is read.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(HttpRequest::kMaxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Slopester");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
@@ -76,6 +81,13 @@ void configure(CURL* easy, HttpTransfer& t, char* errorText) {
 struct Active {
     std::shared_ptr<HttpTransfer> transfer;
     char errorText[CURL_ERROR_SIZE] = {};
+    // curl reads the list while the transfer runs.
+    curl_slist* headers = noDefaultHeaders();
+
+    Active() = default;
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+    ~Active() { curl_slist_free_all(headers); }
 };
 
 }  // namespace
@@ -120,7 +132,7 @@ void HttpWorker::State::add(std::shared_ptr<HttpTransfer> t) {
     }
     auto a = std::make_unique<Active>();
     a->transfer = std::move(t);
-    configure(easy, *a->transfer, a->errorText);
+    configure(easy, *a->transfer, a->errorText, a->headers);
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         a->transfer->finishFailed("could not start an HTTP transfer");
