@@ -4,6 +4,7 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/render/quality_settings.h"
+#include "settings/volume_curve.h"
 
 namespace settings {
 namespace {
@@ -65,6 +66,11 @@ void OptionsMenu::showCurrent() {
     if (FullscreenToggle) {
         FullscreenToggle->setIsOn(engine::Screen::fullScreen());
     }
+    // The mixer outlives scenes: a volume set on another scene's panel shows here.
+    float decibels = 0.0f;
+    if (VolumeSlider && AudioMixer != nullptr && AudioMixer->getFloat("volume", decibels)) {
+        VolumeSlider->setValue(volumePosition(decibels));
+    }
     showing_ = false;
 }
 
@@ -80,6 +86,12 @@ void OptionsMenu::SetResolution(int ResolutionIndex) {
 void OptionsMenu::SetVolume(float volume) {
     if (AudioMixer != nullptr) {
         AudioMixer->setFloat("volume", volume);
+    }
+}
+
+void OptionsMenu::SetVolumeLevel(float level) {
+    if (!showing_) {
+        SetVolume(volumeDecibels(level));
     }
 }
 
@@ -99,8 +111,10 @@ void OptionsMenu::reflect(engine::Reflector& r) {
     r.field("ResolutionDropdown", ResolutionDropdown)
         .field("QualityDropdown", QualityDropdown)
         .field("FullscreenToggle", FullscreenToggle)
+        .field("VolumeSlider", VolumeSlider)
         .op("SetResolution", &OptionsMenu::SetResolution)
         .op("SetVolume", &OptionsMenu::SetVolume)
+        .op("SetVolumeLevel", &OptionsMenu::SetVolumeLevel)
         .op("SetQuality", &OptionsMenu::SetQuality)
         .op("SetFullscreen", &OptionsMenu::SetFullscreen);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 
 namespace settings {
@@ -22,11 +23,16 @@ public:
     // Optional: shown the current quality level and full-screen flag whenever the panel opens.
     engine::Ref<engine::Dropdown> QualityDropdown;
     engine::Ref<engine::Toggle> FullscreenToggle;
+    // Optional: a 0 to 1 slider bound to SetVolumeLevel, shown the mixer's "volume" on opening.
+    engine::Ref<engine::Slider> VolumeSlider;
 
     void start() override;
     void onEnable() override;
     void SetResolution(int ResolutionIndex);
+    // Sets the mixer's "volume" in decibels, as given.
     void SetVolume(float volume);
+    // Sets the volume from the slider's position, through the curve that sounds even.
+    void SetVolumeLevel(float level);
     void SetQuality(int qualityIndex);
     void SetFullscreen(bool isFullscreen);
     void reflect(engine::Reflector& r) override;

@@ -3,6 +3,7 @@
 
 #include "ambience/ambience_types.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/game_types.h"
@@ -44,6 +45,12 @@ protected:
     }
     engine::GameObject* panel = nullptr;
 };
+
+float mixerVolume() {
+    float db = 1.0f;
+    EXPECT_TRUE(engine::AudioMixer::main().getFloat("volume", db));
+    return db;
+}
 
 TEST_F(SettingsPanelTest, OpensShowingTheCurrentChoicesWithoutApplyingOrStoringThem) {
     struct Case {
@@ -138,6 +145,33 @@ TEST_F(SettingsPanelTest, ReopeningShowsWhatChangedWhileItWasClosed) {
     EXPECT_FALSE(on("FullScreen"));
     EXPECT_TRUE(on("Night"));
     EXPECT_EQ(Screen::width(), 1280);
+}
+
+// The shipped panel's slider sets the mixer through the curve and shows the mixer's volume
+// each time the panel opens, whoever set it.
+TEST_F(SettingsPanelTest, VolumeSliderSetsTheMixerAndShowsItsVolumeWhenOpened) {
+    panel = loadPrefabOnCanvas("settings/SettingsPanel");
+    ASSERT_NE(panel, nullptr);
+    auto* slider =
+        panel->transform().find("Card/Volume")->gameObject().getComponent<engine::Slider>();
+    ASSERT_NE(slider, nullptr);
+    engine::AudioMixer::main().setFloat("volume", -40.0f);
+    panel->setActive(true);
+    EXPECT_FLOAT_EQ(slider->value(), 0.0625f);
+    EXPECT_EQ(mixerVolume(), -40.0f) << "showing the volume does not set it";
+    frames(1);
+
+    slider->setValue(0.5f);
+    EXPECT_NEAR(mixerVolume(), -10.0f, 1e-4f);
+    slider->setValue(0.0f);
+    EXPECT_EQ(mixerVolume(), -80.0f);
+    EXPECT_EQ(engine::AudioMixer::main().masterGain(), 0.0f) << "the bottom is silence";
+
+    panel->setActive(false);
+    engine::AudioMixer::main().setFloat("volume", -20.0f);
+    panel->setActive(true);
+    EXPECT_FLOAT_EQ(slider->value(), 0.25f);
+    EXPECT_EQ(mixerVolume(), -20.0f);
 }
 
 }  // namespace
