@@ -158,6 +158,42 @@ quit
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// A volume dragged on the main menu's panel is what the pause menu's panel shows, and the
+// slider's bottom end is silence. At 1280 x 720 the slider spans x 360 to 660 at y 422.
+TEST_F(SettingsScenario, VolumeSetInTheMainMenuShowsInThePauseMenu) {
+    const GameRun run = play(R"(frames 5
+click op:ActiveSwitch.SetActive(true)
+frames 2
+expect field Slider.value 1
+touch begin 1 600 422
+frames 1
+touch move 1 500 422
+frames 1
+touch move 1 435 422
+touch end 1 435 422
+frames 2
+expect field Slider.value 0.25
+click op:ActiveSwitch.SetActive(false)
+click op:MainMenu.Play
+wait 2.6
+click op:VehicleSelection.NextBtnFun
+wait 2.6
+click op:Levelselection.LoadLevel(1)
+wait 1
+expect scene GamePlay3a
+frames 20
+click op:GamePlay.okObjective
+click op:GamePlay.pauseFunction
+click op:ActiveSwitch.SetActive(true)
+frames 2
+expect active /Canvas/PauseMenu/SettingsPanel true
+expect field Slider.value 0.25
+quit
+)",
+                             {"--scene", "MainMenu", "--fixed-dt", "0.1"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
 }  // namespace
 
 namespace {
