@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/field_traits.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/store/settings_store.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/field_traits.h"
 #include "engine/core/time.h"
 #include "game/game_play.h"
 #include "game/player_triger.h"
