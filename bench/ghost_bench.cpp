@@ -24,6 +24,8 @@ std::atomic<long long> allocations{0};
 
 }  // namespace
 
+// GCC takes the counting new's malloc, inlined, for a mismatch with the delete's free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
