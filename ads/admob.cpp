@@ -47,6 +47,7 @@ void Admob::start() {
     platform::MobileAds::initialize([self](const platform::InitializationStatus&) {
         platform::MobileAds::runOnMainThread([self] {
             if (Admob* a = self.get()) {
+                a->initComplete_ = true;
                 a->OnInitComplete.raise();
             }
         });

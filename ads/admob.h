@@ -39,6 +39,8 @@ public:
 
     void start() override;
     void onDestroy() override;
+    // OnInitComplete has been raised, for placements that start after it.
+    bool initComplete() const { return initComplete_; }
 
     platform::AdRequest CreateAdRequest();
     void ShowBannerAd();
@@ -53,6 +55,8 @@ public:
 
 private:
     void applyServerAdUnits();
+
+    bool initComplete_ = false;
 };
 
 }  // namespace ads

@@ -7,6 +7,7 @@ namespace ads {
 
 void AdmobRewardAd::start() {
     const engine::Ref<AdmobRewardAd> self(this);
+    look_.bind(uiWatchAdButton.get());
     if (uiWatchAdButton) {
         uiWatchAdButton->onClick.subscribe([self] {
             if (self) {
@@ -14,45 +15,64 @@ void AdmobRewardAd::start() {
             }
         });
     }
+    if (!admob) {
+        return;
+    }
+    const auto call = [self](void (AdmobRewardAd::*handler)()) {
+        return [self, handler] {
+            if (self) {
+                (self.get()->*handler)();
+            }
+        };
+    };
+    // The garage may open long after the SDK has started.
+    if (admob->initComplete()) {
+        RequestNextAd();
+    } else {
+        admob->OnInitComplete.subscribe(call(&AdmobRewardAd::RequestNextAd));
+    }
+    admob->OnRewardAdLoaded.subscribe(call(&AdmobRewardAd::loaded));
+    admob->OnRewardAdFailedToLoad.subscribe(call(&AdmobRewardAd::failedToLoad));
+    // Skipped or watched, a shown ad is spent.
+    admob->OnRewardAdClosed.subscribe(call(&AdmobRewardAd::RequestNextAd));
+    admob->OnRewardAdWatched.subscribe([self](const platform::Reward&) {
+        if (self) {
+            self->watched();
+        }
+    });
+}
+
+void AdmobRewardAd::RequestNextAd() {
+    look_.show(false);
     if (admob) {
-        admob->OnRewardAdLoaded.subscribe([self] {
-            if (self) {
-                self->loaded();
-            }
-        });
-        admob->OnRewardAdWatched.subscribe([self](const platform::Reward&) {
-            if (self) {
-                self->watched();
-            }
-        });
+        admob->RequestRewardAd();
     }
 }
 
 void AdmobRewardAd::clicked() {
-    if (!admob) {
+    if (!admob || !admob->AdReward || !admob->AdReward->isLoaded()) {
         return;
     }
-    admob->RequestRewardAd();
-    if (uiWatchAdButton) {
-        uiWatchAdButton->setInteractable(false);
-    }
+    look_.show(false);
+    admob->ShowRewardAd();
 }
 
 void AdmobRewardAd::loaded() {
-    if (admob) {
-        admob->ShowRewardAd();
-    }
+    look_.show(true);
+}
+
+void AdmobRewardAd::failedToLoad() {
+    look_.show(false);
+    engine::invoke(this, "RequestNextAd", kRetrySeconds);
 }
 
 void AdmobRewardAd::watched() {
     grantReward();
-    if (uiWatchAdButton) {
-        uiWatchAdButton->setInteractable(true);
-    }
 }
 
 void AdmobRewardAd::reflect(engine::Reflector& r) {
     r.field("admob", admob).field("uiWatchAdButton", uiWatchAdButton);
+    r.op("RequestNextAd", &AdmobRewardAd::RequestNextAd);
 }
 
 }  // namespace ads

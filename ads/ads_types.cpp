@@ -10,6 +10,7 @@
 #include "ads/chache_calls.h"
 #include "ads/orvana_ads_example.h"
 #include "ads/rewarded_ads_button.h"
+#include "ads/rewarded_video_offer.h"
 #include "ads/video.h"
 #include "engine/core/type_registry.h"
 
@@ -27,6 +28,7 @@ void registerAdsTypes() {
     reg.add<chacheCalls>();
     reg.add<OrvanaAdsExample>();
     reg.add<RewardedAdsButton>();
+    reg.add<RewardedVideoOffer>();
     reg.add<Video>();
 }
 

@@ -9,10 +9,8 @@ void grantReward() {
     if (garage == nullptr) {
         return;
     }
+    // The grant shows the success panel itself.
     garage->GiveReward();
-    if (engine::GameObject* panel = garage->RewardedSuccess.get()) {
-        panel->setActive(true);
-    }
 }
 
 void showRewardedFailed() {

@@ -31,6 +31,7 @@ void TextureManager::show(int step) {
 void TextureManager::reflect(engine::Reflector& r) {
     r.field("textures", textures)
         .field("obj", obj)
+        .field("rend", rend)
         .op("Change1", &TextureManager::Change1)
         .op("Change2", &TextureManager::Change2)
         .op("Change3", &TextureManager::Change3)

@@ -65,7 +65,13 @@ void VehicleSelection::update() {
     if (!totalEarningTxt) {
         return;
     }
-    showCash();
+    // A press can land before this refresh in the same frame; the after-purchase text is then
+    // left for that frame to draw, and the next refresh rewrites it.
+    if (keepPurchaseCash_) {
+        keepPurchaseCash_ = false;
+    } else {
+        showCash();
+    }
     if (!leftButton || !rightButton) {
         return;
     }
@@ -186,6 +192,7 @@ void VehicleSelection::UnlockYesFun() {
         return;
     }
     totalEarningTxt->text = " " + std::to_string(cash()) + " $";
+    keepPurchaseCash_ = true;
     setActive(unlockDialog, false);
 }
 

@@ -97,6 +97,9 @@ private:
     // Hides models 0 to `last` (each logging "Working" when `logEach`), then shows model 0;
     // false when a model is missing.
     bool resetModels(int last, bool logEach);
+
+    // The after-purchase cash text is up and the next refresh leaves it to be drawn once.
+    bool keepPurchaseCash_ = false;
 };
 
 }  // namespace game

@@ -41,6 +41,9 @@ struct PieceRequest {
 // for a view. Every live renderer is listed in Renderer::all() for culling.
 class Renderer : public Behaviour {
 public:
+    // Named so reference fields can hold any kind of renderer.
+    static constexpr const char* kTypeName = "Renderer";
+
     Renderer();
     ~Renderer() override;
 

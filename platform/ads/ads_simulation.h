@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -61,6 +62,9 @@ public:
     // Back to `config` with nothing pending; SDK state is reset by each SDK's own reset().
     void configure(AdsSimConfig config);
     const AdsSimConfig& config() const { return config_; }
+    // The networks change their behaviour mid-run: later loads and shows follow `config`, work
+    // already under way finishes as it began.
+    void retune(AdsSimConfig config) { config_ = std::move(config); }
     // Loads `path` (or keeps the defaults when it cannot); false with the reason.
     bool loadFile(const std::string& path, std::string* error);
 

@@ -54,11 +54,12 @@ void AchievementsOverlay::show(const std::vector<Achievement>& achievements, boo
         float y = -120;
         for (size_t i = 0; i < achievements.size(); ++i) {
             const Achievement& a = achievements[i];
-            const engine::Color colour = a.unlocked ? engine::Color{1.0f, 0.85f, 0.3f, 1.0f}
-                                                    : engine::Color{0.6f, 0.6f, 0.6f, 1.0f};
+            const bool unlocked = a.isUnlocked();
+            const engine::Color colour = unlocked ? engine::Color{1.0f, 0.85f, 0.3f, 1.0f}
+                                                  : engine::Color{0.6f, 0.6f, 0.6f, 1.0f};
             label("Achievement " + std::to_string(i + 1), *panel, y,
-                  a.title + " - " + a.description + (a.unlocked ? "  (unlocked)" : "  (locked)"),
-                  26, colour);
+                  a.title + " - " + a.description + (unlocked ? "  (unlocked)" : "  (locked)"), 26,
+                  colour);
             y -= 64;
         }
     }

@@ -3,9 +3,25 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
+#include "engine/store/settings_store.h"
 #include "platform/social/achievements_overlay.h"
 
 namespace platform {
+
+bool Achievement::isUnlocked() const {
+    if (unlocked) {
+        return true;
+    }
+    if (progressKeys.empty()) {
+        return false;
+    }
+    for (const std::string& key : progressKeys) {
+        if (engine::Settings::getInt(key, 0) < atLeast) {
+            return false;
+        }
+    }
+    return true;
+}
 
 GameServices& GameServices::instance() {
     static GameServices services;

@@ -6,11 +6,17 @@
 
 namespace platform {
 
-// One achievement as the game services list it.
+// One achievement as the game services list it. The simulation stands in for the progress a
+// real service records: an achievement counts as unlocked once every one of its progress keys
+// reads at least `atLeast` in the settings store, or when it is marked unlocked outright.
 struct Achievement {
     std::string title;
     std::string description;
+    std::vector<std::string> progressKeys;
+    int atLeast = 1;
     bool unlocked = false;
+
+    bool isUnlocked() const;
 };
 
 // The platform's game services (signed-in player, sign-in, achievements view), simulated in
@@ -23,10 +29,13 @@ public:
         bool signInSucceeds = true;
         float signInDelaySeconds = 1.5f;
         std::vector<Achievement> achievements{
-            {"First Climb", "Finish level 1", false},
-            {"Hill Master", "Finish ten levels", false},
-            {"Collector", "Own every vehicle", false},
-            {"Movie Night", "Watch a rewarded video", false},
+            {"First Climb", "Finish level 1", {"wincount"}, 1},
+            {"Hill Master", "Finish ten levels", {"wincount"}, 10},
+            {"Collector",
+             "Own every vehicle",
+             {"Vehicle2", "Vehicle3", "Vehicle4", "Vehicle5", "Vehicle6", "Vehicle7"},
+             1},
+            {"Road Trip", "Unlock five levels", {"UnlockedLevel"}, 5},
         };
     };
 

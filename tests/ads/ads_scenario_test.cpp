@@ -33,9 +33,14 @@ expect text field:VehicleSelection.totalEarningTxt " $ 0"
 )";
 
 TEST_F(AdsScenario, ARewardedVideoInTheGarageAdds400) {
-    const GameRun run = play(std::string(kToGarage) + R"(click /Canvas/GaragePanel/WatchVideo
-wait 1
+    const GameRun run =
+        play(std::string(kToGarage) +
+             R"(expect text /Canvas/GaragePanel/WatchVideo/Label "No video right now"
 expect log "[engine] mobile-ads: load rewarded ad slopester-rewarded-garage"
+wait 0.5
+expect text /Canvas/GaragePanel/WatchVideo/Label "▶  FREE $400"
+click /Canvas/GaragePanel/WatchVideo
+wait 1
 expect active field:VehicleSelection.RewardedSuccess false
 wait 4
 expect log "user earned reward" 1
@@ -77,11 +82,12 @@ quit
 }
 
 TEST_F(AdsScenario, WithNoFillNothingIsShownAndTheGameGoesOn) {
-    const GameRun menu = play(std::string(kToGarage) + R"(click /Canvas/GaragePanel/WatchVideo
-wait 5
+    const GameRun menu = play(std::string(kToGarage) + R"(wait 5
+expect text /Canvas/GaragePanel/WatchVideo/Label "No video right now"
+expect text /Canvas/GaragePanel/WatchVideoOffer/Label "No video right now"
 expect text field:VehicleSelection.totalEarningTxt " $ 0"
 expect log "rewarded ad slopester-rewarded-garage failed to load"
-click op:Video.ShowRewardedAd
+call Video.ShowRewardedAd
 frames 2
 expect active field:VehicleSelection.RewardedFailed true
 quit

@@ -7,10 +7,14 @@
 #include "ads/calling_ads.h"
 #include "ads/orvana_ads_example.h"
 #include "ads/rewarded_ads_button.h"
+#include "ads/rewarded_video_offer.h"
 #include "ads/video.h"
 #include "ads_test_support.h"
+#include "engine/core/transform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "game/vehicle_selection.h"
+#include "platform/ads/ads_simulation.h"
 #include "platform/ads/video_ads.h"
 
 namespace {
@@ -43,6 +47,13 @@ protected:
     engine::Button* button(const std::string& name) {
         return engine::GameObject::create(name)->addComponent<engine::Button>();
     }
+    engine::Button* labelledButton(const std::string& name, const std::string& text) {
+        engine::Button* b = button(name);
+        engine::GameObject* label = engine::GameObject::create("Label");
+        label->transform().setParent(&b->transform());
+        label->addComponent<engine::Text>()->text = text;
+        return b;
+    }
     // Past the SDK start and the first load of every placement.
     void settle() { seconds(sim.initDelay + sim.videoDefault.loadDelay + 0.2); }
     void watch() { seconds(sim.adSeconds + 0.2); }
@@ -58,12 +69,11 @@ TEST_F(RewardedFlowTest, MobileRewardGrantsExactly400WhateverTheAmountOnlyWhenWa
         AdViewer viewer;
         int cash;
         bool success;
-        bool interactable;
     } cases[] = {
-        {true, AdViewer::WatchToEnd, 400, true, true},
-        {true, AdViewer::CloseEarly, 0, false, false},
-        {true, AdViewer::Skip, 0, false, false},
-        {false, AdViewer::WatchToEnd, 0, false, false},
+        {true, AdViewer::WatchToEnd, 400, true},
+        {true, AdViewer::CloseEarly, 0, false},
+        {true, AdViewer::Skip, 0, false},
+        {false, AdViewer::WatchToEnd, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.viewer) + (c.fill ? 0 : 10));
@@ -73,7 +83,7 @@ TEST_F(RewardedFlowTest, MobileRewardGrantsExactly400WhateverTheAmountOnlyWhenWa
         auto* admob = make<ads::Admob>("Ads");
         auto* flow = make<ads::AdmobRewardAd>("Reward");
         flow->admob = admob;
-        flow->uiWatchAdButton = button("WatchVideo");
+        flow->uiWatchAdButton = labelledButton("WatchVideo", "FREE");
         int offMainThread = 0;
         int watchedEvents = 0;
         admob->OnRewardAdWatched += [&](const platform::Reward& r) {
@@ -83,37 +93,84 @@ TEST_F(RewardedFlowTest, MobileRewardGrantsExactly400WhateverTheAmountOnlyWhenWa
         };
         admob->OnRewardAdLoaded +=
             [&] { offMainThread += engine::MainThread::isMainThread() ? 0 : 1; };
-        frames(1);
+        seconds(sim.initDelay + 1.2);
+        EXPECT_EQ(flow->uiWatchAdButton->interactable(), c.fill);
         flow->uiWatchAdButton->click();
         EXPECT_FALSE(flow->uiWatchAdButton->interactable());
-        seconds(1.1);
         watch();
         EXPECT_EQ(cash(), c.cash);
         EXPECT_EQ(success->activeSelf(), c.success);
-        EXPECT_EQ(flow->uiWatchAdButton->interactable(), c.interactable);
         EXPECT_EQ(watchedEvents, c.cash / 400);
         EXPECT_EQ(offMainThread, 0);
+        // Watched or not, the spent ad is followed by the next one.
+        seconds(1.2);
+        EXPECT_EQ(flow->uiWatchAdButton->interactable(), c.fill);
         engine::destroyImmediate(&admob->gameObject());
         engine::destroyImmediate(&flow->gameObject());
     }
 }
 
-TEST_F(RewardedFlowTest, EachClickMakesANewRewardedAdAndTheCashShowsNextFrame) {
+TEST_F(RewardedFlowTest, EachShowIsANewRewardedAdAndTheCashShowsNextFrame) {
     auto* admob = make<ads::Admob>("Ads");
     auto* flow = make<ads::AdmobRewardAd>("Reward");
     flow->admob = admob;
     flow->uiWatchAdButton = button("WatchVideo");
-    frames(1);
+    seconds(sim.initDelay + sim.mobileDefault.loadDelay + 0.2);
     for (int i = 1; i <= 2; ++i) {
+        const auto shown = admob->AdReward;
+        ASSERT_TRUE(shown && shown->isLoaded());
         flow->uiWatchAdButton->click();
-        const auto first = admob->AdReward;
-        seconds(sim.mobileDefault.loadDelay + 0.1);
         watch();
         EXPECT_EQ(cash(), 400 * i);
-        EXPECT_NE(admob->AdReward, nullptr);
-        (void)first;
+        EXPECT_NE(admob->AdReward, shown);
+        seconds(sim.mobileDefault.loadDelay + 0.1);
     }
     EXPECT_EQ(platform::MobileAds::initializeCount(), 1);
+}
+
+// Both garage buttons: "No video right now", dimmed and dead while nothing is ready, and back
+// by themselves once the SDK has a video again, after a no-fill and after a skip.
+TEST_F(RewardedFlowTest, GarageVideoButtonsWaitForAVideoAndComeBackByThemselves) {
+    everyAd({false, 1.0, AdViewer::Skip, false});
+    auto* admob = make<ads::Admob>("Ads");
+    auto* freeOffer = make<ads::AdmobRewardAd>("Reward");
+    freeOffer->admob = admob;
+    freeOffer->uiWatchAdButton = labelledButton("WatchVideo", "FREE $400");
+    auto* player = make<ads::Video>("Video");
+    engine::Button* video = labelledButton("WatchVideoOffer", "VIDEO $400");
+    video->onClick.subscribe([player] { player->ShowRewardedAd(); });
+    video->gameObject().addComponent<ads::RewardedVideoOffer>();
+    engine::Text* freeLabel =
+        freeOffer->uiWatchAdButton->gameObject().getComponentInChildren<engine::Text>();
+    engine::Text* videoLabel = video->gameObject().getComponentInChildren<engine::Text>();
+    const float labelAlpha = freeLabel->color.a;
+    const auto looks = [&](bool ready) {
+        EXPECT_EQ(freeOffer->uiWatchAdButton->interactable(), ready);
+        EXPECT_EQ(video->interactable(), ready);
+        EXPECT_EQ(freeLabel->text, ready ? "FREE $400" : "No video right now");
+        EXPECT_EQ(videoLabel->text, ready ? "VIDEO $400" : "No video right now");
+        EXPECT_EQ(freeLabel->color.a < labelAlpha, !ready);
+        EXPECT_EQ(videoLabel->color.a < labelAlpha, !ready);
+    };
+    seconds(sim.initDelay + 2.0);
+    looks(false);
+
+    // The networks fill again: no reload of the scene is needed.
+    platform::AdsSimConfig filled = sim;
+    filled.mobileDefault.fill = true;
+    filled.videoDefault.fill = true;
+    platform::AdsSimulation::instance().retune(filled);
+    sim = filled;
+    seconds(ads::AdmobRewardAd::kRetrySeconds + 1.2);
+    looks(true);
+
+    freeOffer->uiWatchAdButton->click();
+    video->click();
+    looks(false);
+    watch();
+    EXPECT_EQ(cash(), 0);
+    seconds(1.2 + ads::RewardedVideoOffer::kPollSeconds);
+    looks(true);
 }
 
 TEST_F(RewardedFlowTest, VideoAdsFlowsGrantOnFinishedOnlyAndShowTheirNoVideoBranch) {

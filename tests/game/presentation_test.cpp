@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/reflection.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
@@ -19,6 +20,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
@@ -117,6 +119,11 @@ TEST_F(PresentationTest, TextureChainTimingAndCycle) {
         EXPECT_EQ(changes[k].entry, expected[k].entry) << k;
     }
     EXPECT_EQ(shared->mainTexture(), nullptr) << "the shared material keeps its picture";
+    // What it took at start is there for the scene and the debug dump to see.
+    const std::vector<std::string> fields = engine::fieldNames(*manager);
+    for (const char* name : {"textures", "obj", "rend"}) {
+        EXPECT_NE(std::find(fields.begin(), fields.end(), name), fields.end()) << name;
+    }
 }
 
 TEST_F(PresentationTest, ShortTextureListEndsTheChain) {
@@ -231,7 +238,7 @@ TEST_F(PresentationTest, AchievementsViewListsAchievementsUntilClosed) {
         std::vector<std::string> rows;
     };
     const Case cases[] = {
-        {true, {"First Climb", "Hill Master", "Collector", "Movie Night"}},
+        {true, {"First Climb", "Hill Master", "Collector", "Road Trip"}},
         {false, {"Sign in to see your achievements"}},
     };
     for (const Case& c : cases) {
@@ -257,6 +264,49 @@ TEST_F(PresentationTest, AchievementsViewListsAchievementsUntilClosed) {
         EXPECT_FALSE(GameServices::instance().achievementsShown());
         EXPECT_EQ(engine::GameObject::find("Game Services Achievements"), nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The view marks what the player's stored progress has earned, and only that.
+TEST_F(PresentationTest, AchievementsViewMarksTheOnesAlreadyUnlocked) {
+    auto store = engine::SettingsStore::inMemory();
+    engine::Settings::use(store.get());
+    engine::Settings::setInt("wincount", 9);
+    engine::Settings::setInt("UnlockedLevel", 5);
+    for (int k = 2; k <= 6; ++k) {
+        engine::Settings::setInt("Vehicle" + std::to_string(k), 1);
+    }
+    GameServices::instance().configure({.signedInAtStart = true});
+    const auto rowOf = [this](const std::string& title) {
+        GameServices::instance().showAchievementsUI();
+        frames(1);
+        const engine::GameObject* view = engine::GameObject::find("Game Services Achievements");
+        for (const engine::Text* t : view->getComponentsInChildren<engine::Text>()) {
+            if (t->text.starts_with(title)) {
+                return t->text;
+            }
+        }
+        return std::string("no row");
+    };
+    const struct {
+        const char* title;
+        bool unlocked;
+    } before[] = {
+        {"First Climb", true}, {"Hill Master", false}, {"Collector", false}, {"Road Trip", true}};
+    for (const auto& c : before) {
+        EXPECT_EQ(rowOf(c.title).ends_with("(unlocked)"), c.unlocked) << rowOf(c.title);
+    }
+    // The tenth win and the last vehicle.
+    engine::Settings::setInt("wincount", 10);
+    engine::Settings::setInt("Vehicle7", 1);
+    EXPECT_TRUE(rowOf("Hill Master").ends_with("(unlocked)"));
+    EXPECT_TRUE(rowOf("Collector").ends_with("(unlocked)"));
+    GameServices::instance().hideAchievementsUI();
+    frames(1);
+    engine::Settings::use(nullptr);
 }
 
 }  // namespace

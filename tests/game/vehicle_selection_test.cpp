@@ -193,6 +193,9 @@ TEST_F(Garage, YesBuysWithOneToSpareAndTheLockGoes) {
         EXPECT_EQ(Settings::getInt(game::keys::vehicleOwned(index + 1)), 1);
         EXPECT_EQ(cashText(), " 1 $");
         EXPECT_FALSE(shownIn("UnlockDialog"));
+        // The frame after the press draws the after-purchase text; the one after rewrites it.
+        frames(1);
+        EXPECT_EQ(cashText(), " 1 $");
         frames(1);
         EXPECT_EQ(cashText(), " $ 1");
         EXPECT_FALSE(garage->lockedImage->activeSelf()) << index;
@@ -323,6 +326,7 @@ TEST_F(Garage, APlayerBrowsesBuysAndGoesBackWithTheScreensButtons) {
         click op:VehicleSelection.showDialogs
         expect active field:VehicleSelection.unlockDialog true
         click op:VehicleSelection.UnlockYesFun
+        expect text field:VehicleSelection.totalEarningTxt " 1 $"
         frames 1
         expect int TotalEarning 1
         expect int Vehicle2 1
