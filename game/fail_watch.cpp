@@ -7,24 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/core/world.h"
-#include "game/game_over_simulation.h"
 #include "game/game_play.h"
 #include "game/player_triger.h"
 
 namespace game {
-namespace {
-
-GameOverSimulation* firstGameOver() {
-    for (engine::Script* s : engine::World::current().liveScripts()) {
-        if (auto* g = dynamic_cast<GameOverSimulation*>(s)) {
-            return g;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 void FailWatch::update() {
     GamePlay* play = GamePlay::instance.get();
@@ -40,7 +26,7 @@ void FailWatch::update() {
         fail(*car, "Vehicle fell into the water");
         return;
     }
-    if (t.up().y >= upsideDownLimit) {
+    if (!upsideDown(t.up())) {
         upsideDown_ = false;
         return;
     }
@@ -64,12 +50,11 @@ void FailWatch::fail(engine::GameObject& car, const char* why) {
         return;
     }
     trigger->Fail();
-    GameOverSimulation* gameOver = firstGameOver();
-    if (gameOver == nullptr) {
-        engine::Log::warning(std::string(kTypeName) + ": no GameOverSimulation in the scene");
-        return;
-    }
-    gameOver->Gameover();
+}
+
+void FailWatch::rearm() {
+    failed = false;
+    upsideDown_ = false;
 }
 
 void FailWatch::reflect(engine::Reflector& r) {

@@ -2,12 +2,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/math/math.h"
 
 namespace game {
 
 // Ends a drive that cannot go on: the shown vehicle sank below the lake surface, or has lain
-// upside down for a while. Fails the run once, through the vehicle's goal trigger and the
-// scene's game-over component.
+// upside down for a while. Fails the run once, through the vehicle's goal trigger, which shows
+// the game-over panel; leaving for the menu is the player's choice there.
 class FailWatch : public engine::Script {
     ENGINE_COMPONENT(FailWatch)
 public:
@@ -21,6 +22,11 @@ public:
     bool failed = false;
 
     void update() override;
+
+    // Watches again from scratch, as after the vehicle was put back on the road.
+    void rearm();
+    // Whether a vehicle with this up vector counts as upside down.
+    bool upsideDown(const engine::Vector3& up) const { return up.y < upsideDownLimit; }
 
     void reflect(engine::Reflector& r) override;
 

@@ -17,6 +17,7 @@
 #include "game/main_menu.h"
 #include "game/player_triger.h"
 #include "game/ps_activate.h"
+#include "game/run_rewind.h"
 #include "game/share_and_rate.h"
 #include "game/show_achievemnt.h"
 #include "game/splash.h"
@@ -46,6 +47,7 @@ void registerGameTypes() {
     reg.add<MainMenu>();
     reg.add<PlayerTriger>();
     reg.add<PSActivate>();
+    reg.add<RunRewind>();
     reg.add<ShareAndRate>();
     reg.add<ShowAchievemnt>();
     reg.add<Splash>();

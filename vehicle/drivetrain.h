@@ -28,6 +28,19 @@ public:
     int gear() const { return gear_; }
     float rpm() const { return rpm_; }
 
+    // What the gearbox carries from one step to the next.
+    struct State {
+        int gear = 1;
+        float rpm = 0.0f;
+        float shiftTimer = 0.0f;
+    };
+    State state() const { return {gear_, rpm_, shiftTimer_}; }
+    void restore(const State& s) {
+        gear_ = s.gear;
+        rpm_ = s.rpm;
+        shiftTimer_ = s.shiftTimer;
+    }
+
 private:
     float engineRpm(float wheelRpm, int gear) const;
     float wheelForce(float rpm, int gear, float wheelRadius) const;

@@ -196,6 +196,39 @@ WheelState RaycastRig::wheel(int index) const {
             w.m_raycastInfo.m_isInContact};
 }
 
+RigSnapshot RaycastRig::snapshot() const {
+    RigSnapshot s;
+    const btRaycastVehicle& v = *impl_->vehicle;
+    if (v.getNumWheels() > RigSnapshot::kMaxWheels) {
+        return s;
+    }
+    s.count = v.getNumWheels();
+    for (int i = 0; i < s.count; ++i) {
+        const btWheelInfo& w = v.getWheelInfo(i);
+        s.wheels[static_cast<size_t>(i)] = {w.m_raycastInfo.m_suspensionLength, w.m_steering,
+                                            w.m_rotation, w.m_deltaRotation,
+                                            w.m_raycastInfo.m_isInContact};
+    }
+    return s;
+}
+
+bool RaycastRig::restore(const RigSnapshot& s) {
+    btRaycastVehicle& v = *impl_->vehicle;
+    if (s.count == 0 || s.count != v.getNumWheels()) {
+        return false;
+    }
+    for (int i = 0; i < s.count; ++i) {
+        const WheelSnapshot& from = s.wheels[static_cast<size_t>(i)];
+        btWheelInfo& w = v.getWheelInfo(i);
+        w.m_raycastInfo.m_suspensionLength = from.suspensionLength;
+        w.m_raycastInfo.m_isInContact = from.grounded;
+        w.m_steering = from.steer;
+        w.m_rotation = from.rotation;
+        w.m_deltaRotation = from.spin;
+    }
+    return true;
+}
+
 int RaycastRig::liveCount() {
     return liveRigs();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,22 @@ struct WheelState {
     bool grounded = false;
 };
 
+// What one wheel carries from one step to the next.
+struct WheelSnapshot {
+    float suspensionLength = 0.0f;
+    float steer = 0.0f;
+    float rotation = 0.0f;
+    float spin = 0.0f;  // radians per step, kept up while the wheel is in the air
+    bool grounded = false;
+};
+
+// Every wheel of a rig, held in place so taking one allocates nothing.
+struct RigSnapshot {
+    static constexpr int kMaxWheels = 8;
+    std::array<WheelSnapshot, kMaxWheels> wheels{};
+    int count = 0;  // 0: not taken
+};
+
 // A Bullet raycast vehicle on a Rigidbody's body: wheels cast down onto everything the vehicle's
 // layer collides with except itself and triggers. It is an action of the physics world's Bullet
 // world while it lives; freeing it takes it out again.
@@ -70,6 +87,11 @@ public:
 
     int wheelCount() const;
     WheelState wheel(int index) const;
+
+    // Empty (count 0) for a rig with more wheels than a snapshot holds.
+    RigSnapshot snapshot() const;
+    // False, changing nothing, when the snapshot was taken of a rig with other wheels.
+    bool restore(const RigSnapshot& s);
 
     // Rigs alive in the process, for leak checks.
     static int liveCount();

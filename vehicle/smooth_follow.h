@@ -23,6 +23,10 @@ public:
     float clearance = 0.6f;
     int groundLayers = static_cast<int>(kGroundLayers);
 
+    // Jumps straight to its place behind the vehicle at the next update instead of easing
+    // there: after the vehicle was moved in one go, easing would sweep through the hill.
+    void snap() { snap_ = true; }
+
     void onEnable() override;
     void lateUpdate() override;
     void reflect(engine::Reflector& r) override;

@@ -56,6 +56,53 @@ float VehicleController::steerAngle() const {
     return steer_ * engine::kRadToDeg;
 }
 
+bool VehicleController::State::onItsWheels() const {
+    if (rig.count == 0) {
+        return false;
+    }
+    for (int i = 0; i < rig.count; ++i) {
+        if (!rig.wheels[static_cast<size_t>(i)].grounded) {
+            return false;
+        }
+    }
+    return true;
+}
+
+VehicleController::State VehicleController::state() const {
+    State s;
+    engine::Rigidbody* body = body_.get();
+    if (!rig_ || !drivetrain_ || body == nullptr || !rig_->fits(*body)) {
+        return s;
+    }
+    s.body = body->snapshot();
+    s.rig = rig_->snapshot();
+    s.drivetrain = drivetrain_->state();
+    s.steer = steer_;
+    s.speed = speed_;
+    s.reversing = reversing_;
+    s.valid = s.body.valid && s.rig.count > 0;
+    return s;
+}
+
+bool VehicleController::restore(const State& s) {
+    engine::Rigidbody* body = body_.get();
+    if (!s.valid || !rig_ || !drivetrain_ || body == nullptr || !rig_->fits(*body) ||
+        s.rig.count != rig_->wheelCount()) {
+        return false;
+    }
+    if (!body->restore(s.body) || !rig_->restore(s.rig)) {
+        return false;
+    }
+    drivetrain_->restore(s.drivetrain);
+    steer_ = s.steer;
+    speed_ = s.speed;
+    reversing_ = s.reversing;
+    // The next step reads the controls afresh.
+    inputFrame_ = -1;
+    placeWheels();
+    return true;
+}
+
 void VehicleController::onEnable() {
     live_ = true;
     subscribe();

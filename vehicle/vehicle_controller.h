@@ -55,6 +55,26 @@ public:
     // The tuning in use, once loaded.
     const VehicleTuning* activeTuning() const { return loaded_ ? &*loaded_ : nullptr; }
 
+    // Everything the vehicle carries from one physics step to the next: the body, the wheels
+    // and suspension, the engine and gear, the eased steering. Fixed size.
+    struct State {
+        engine::Rigidbody::Snapshot body;
+        RigSnapshot rig;
+        Drivetrain::State drivetrain;
+        float steer = 0.0f;
+        float speed = 0.0f;
+        bool reversing = false;
+        bool valid = false;
+
+        // Every wheel was on the ground.
+        bool onItsWheels() const;
+    };
+    // Invalid while the vehicle is not driving.
+    State state() const;
+    // Puts the vehicle back as `s` found it; the same state and the same inputs give the same
+    // run. False, changing nothing, when the state does not fit this vehicle as it is now.
+    bool restore(const State& s);
+
     void onEnable() override;
     void update() override;
     void lateUpdate() override;

@@ -174,6 +174,60 @@ void Rigidbody::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
     }
 }
 
+Rigidbody::Snapshot Rigidbody::snapshot() const {
+    Snapshot s;
+    auto* b = body();
+    if (b == nullptr || !b->inWorld || isKinematic) {
+        return s;
+    }
+    const btTransform& frame = b->body->getWorldTransform();
+    s.origin = fromBt(frame.getOrigin());
+    for (int i = 0; i < 3; ++i) {
+        s.basis[i] = fromBt(frame.getBasis()[i]);
+    }
+    s.velocity = fromBt(b->body->getLinearVelocity());
+    s.angularVelocity = fromBt(b->body->getAngularVelocity());
+    s.valid = true;
+    return s;
+}
+
+bool Rigidbody::restore(const Snapshot& s) {
+    PhysicsWorld* w = PhysicsWorld::current();
+    auto* b = body();
+    if (!s.valid || w == nullptr || b == nullptr || !b->inWorld || isKinematic) {
+        return false;
+    }
+    btRigidBody& rb = *b->body;
+    btTransform frame;
+    frame.setOrigin(toBt(s.origin));
+    frame.getBasis().setValue(s.basis[0].x, s.basis[0].y, s.basis[0].z, s.basis[1].x, s.basis[1].y,
+                              s.basis[1].z, s.basis[2].x, s.basis[2].y, s.basis[2].z);
+    // Also turns the world inertia tensor with the body, as a step leaves it.
+    rb.setCenterOfMassTransform(frame);
+    rb.setLinearVelocity(toBt(s.velocity));
+    rb.setAngularVelocity(toBt(s.angularVelocity));
+    rb.setInterpolationLinearVelocity(toBt(s.velocity));
+    rb.setInterpolationAngularVelocity(toBt(s.angularVelocity));
+    rb.clearForces();
+    rb.setDeactivationTime(0.0f);
+    rb.activate(true);
+    // No interpolation from where the body was: it is here now.
+    b->previous = frame;
+    b->latest = frame;
+    const btTransform objectFrame = frame * b->com.inverse();
+    Transform& t = transform();
+    t.setPositionAndRotation(fromBt(objectFrame.getOrigin()), fromBt(objectFrame.getRotation()));
+    b->written = {t.position(), t.rotation()};
+    btDiscreteDynamicsWorld& world = w->impl().world;
+    world.updateSingleAabb(&rb);
+    // Contact points kept from before would warm-start the next steps differently each time.
+    if (btBroadphaseProxy* proxy = rb.getBroadphaseHandle()) {
+        world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+            proxy, world.getDispatcher());
+    }
+    return true;
+}
+
 bool Rigidbody::isSleeping() const {
     auto* b = body();
     return b != nullptr && !isKinematic && !b->body->isActive();

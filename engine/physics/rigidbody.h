@@ -60,6 +60,24 @@ public:
     // Moves the body at once, Transform included.
     void setPositionAndRotation(const Vector3& p, const Quaternion& q);
 
+    // What the body carries from one step to the next: its centre-of-mass frame, exactly as
+    // the physics holds it, and its velocities.
+    struct Snapshot {
+        Vector3 origin{0.0f};
+        Vector3 basis[3]{Vector3(0.0f), Vector3(0.0f), Vector3(0.0f)};  // rows of its rotation
+        Vector3 velocity{0.0f};
+        Vector3 angularVelocity{0.0f};
+        bool valid = false;
+
+        // The body's up axis in the world.
+        Vector3 up() const { return {basis[0].y, basis[1].y, basis[2].y}; }
+    };
+    // Invalid for a kinematic body or one that is not in the world.
+    Snapshot snapshot() const;
+    // Puts the body back as the snapshot found it, Transform included, and forgets its contacts,
+    // so the same snapshot always leads to the same steps; false when it cannot.
+    bool restore(const Snapshot& s);
+
     bool isSleeping() const;
     void sleep();
     void wakeUp();

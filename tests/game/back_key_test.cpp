@@ -262,7 +262,7 @@ TEST_F(BackKeyDriving, EachStateOfTheLevelTakesOnePress) {
              drive(2, 1);
              gamePlay().GameFailed();
          },
-         {},
+         {{"/Canvas/GameOver", false}, {"/Canvas/Loading", true}},
          1.0f,
          "Splash"},
         {"level complete",
@@ -283,7 +283,8 @@ TEST_F(BackKeyDriving, EachStateOfTheLevelTakesOnePress) {
             EXPECT_EQ(active(s.path), s.active) << s.path;
         }
         if (c.leavesFor != nullptr) {
-            EXPECT_TRUE(runUntilLoaded(c.leavesFor, 1));
+            // The game-over panel's way out waits out the interstitial first.
+            EXPECT_TRUE(runUntilLoaded(c.leavesFor, 1, 4 * 60));
         } else {
             EXPECT_EQ(engine::SceneManager::activeScene().name(), "GamePlay3a");
         }

@@ -150,8 +150,8 @@ TEST_F(LevelGoal, GameoverTwiceRaisesOnceAndReloadsBuildPositionOneAfterThreeSec
     gameOver().Gameover();
     EXPECT_EQ(raised, 1);
     EXPECT_TRUE(gameOver().isclicked);
-    // The scene's listener shows the game-over panel.
-    EXPECT_TRUE(active("/Canvas/GameOver"));
+    // The scene's listener shows the loading panel.
+    EXPECT_TRUE(active("/Canvas/Loading"));
     frames(175);  // 2.92 s
     EXPECT_EQ(engine::SceneManager::activeScene().name(), "GamePlay3a");
     ASSERT_TRUE(runUntilLoaded("Splash", 1, 10));
@@ -181,7 +181,8 @@ protected:
         EXPECT_EQ(logged(engine::LogLevel::Info, why), 1u);
         EXPECT_EQ(failures(), 1u);
         EXPECT_TRUE(watch().failed);
-        EXPECT_TRUE(gameOver().isclicked);
+        // Only the panel: leaving, past the interstitial, is the player's choice there.
+        EXPECT_FALSE(gameOver().isclicked);
         EXPECT_TRUE(active("/Canvas/GameOver"));
     }
 };

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/game_main.h"
+#include "app/script.h"
+#include "app/script_player.h"
 #include "engine/core/application.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
@@ -90,6 +92,24 @@ protected:
             eng->frame(kFrame);
         }
         return -1;
+    }
+
+    // Plays a script as the executable does, one step before each frame; "" when it ran to its
+    // end, otherwise what stopped it.
+    std::string play(const std::string& script, int frameLimit = 20 * 60) {
+        app::ScriptParseResult parsed = app::parseScript(script);
+        if (!parsed.error.empty()) {
+            return parsed.error;
+        }
+        app::ScriptPlayer player(parsed.script, ".", {});
+        for (int i = 0;
+             i < frameLimit && player.beforeFrame() == app::ScriptPlayer::Status::Running; ++i) {
+            eng->frame(kFrame);
+        }
+        if (player.status() == app::ScriptPlayer::Status::Running) {
+            return "the script was still running after " + std::to_string(frameLimit) + " frames";
+        }
+        return player.status() == app::ScriptPlayer::Status::Finished ? "" : player.message();
     }
 
     std::unique_ptr<engine::RenderDevice> device;

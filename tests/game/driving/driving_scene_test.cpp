@@ -154,10 +154,10 @@ TEST_F(DrivingSceneTest, TheWaterAndLyingUpsideDownEndTheRun) {
         EXPECT_LT(framesUntilLog(c.why, 8 * 60), 8 * 60);
         frames(1);
         EXPECT_TRUE(shown("/Canvas/GameOver"));
-        EXPECT_EQ(engine::Log::count("[engine] scene loaded: Splash"), 0u);
-        // The game-over event sends the run back to the build's position 1 three seconds on.
+        // The panel waits for the player: no trip back to the splash behind it.
         frames(3 * 60 + 5);
-        EXPECT_EQ(engine::Log::count("[engine] scene loaded: Splash"), 1u);
+        EXPECT_TRUE(shown("/Canvas/GameOver"));
+        EXPECT_EQ(engine::Log::count("[engine] scene loaded: Splash"), 0u);
         EXPECT_EQ(engine::Settings::getInt("TotalEarning"), 0);
     }
 }
