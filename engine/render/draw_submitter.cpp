@@ -36,6 +36,45 @@ bool coneReachesBox(const Vector3& apex, const Vector3& axis, float cosHalf, con
     return across * cosHalf - along * sinHalf <= radius;
 }
 
+// How strongly a light of `color` reaches something `distance` away within its `range`.
+float reach(const Vector4& color, float distance, float range) {
+    return (color.x + color.y + color.z) * (1.0f - distance / range);
+}
+
+// The few strongest lights offered, kept in falling score.
+template <class L, int N>
+class Brightest {
+public:
+    explicit Brightest(int limit) : limit_(std::min(limit, N)) {}
+
+    void offer(float score, const L& light) {
+        if (limit_ <= 0) {
+            return;
+        }
+        if (count < limit_) {
+            best_[count++] = {score, &light};
+        } else if (score > best_[count - 1].score) {
+            best_[count - 1] = {score, &light};
+        } else {
+            return;
+        }
+        for (int i = count - 1; i > 0 && best_[i].score > best_[i - 1].score; --i) {
+            std::swap(best_[i], best_[i - 1]);
+        }
+    }
+    const L& at(int i) const { return *best_[i].light; }
+
+    int count = 0;
+
+private:
+    struct Entry {
+        float score;
+        const L* light;
+    };
+    Entry best_[N];
+    int limit_;
+};
+
 bool isScaleOffsetOfTexture(const std::string& name, const Material& m, const Shader& shader) {
     if (name.size() <= 3 || !name.ends_with("_ST")) {
         return false;
@@ -126,35 +165,17 @@ void ObjectState::choosePointLights(const LightingState& lighting, const Bounds&
     if (lighting.pixelLightLimit <= 0 || lighting.points.empty()) {
         return;
     }
-    struct Candidate {
-        float score;
-        const LightingState::PointLight* light;
-    };
-    Candidate best[kMaxPointLights];
-    int n = 0;
+    Brightest<LightingState::PointLight, kMaxPointLights> best(lighting.pixelLightLimit);
     for (const auto& p : lighting.points) {
         const float d = distanceToBox(p.position, bounds);
-        if (d >= p.range) {
-            continue;
-        }
-        const Vector3 c(p.color);
-        const float score = (c.x + c.y + c.z) * (1.0f - d / p.range);
-        // A short list kept in falling score.
-        if (n < lighting.pixelLightLimit) {
-            best[n++] = {score, &p};
-        } else if (score > best[n - 1].score) {
-            best[n - 1] = {score, &p};
-        } else {
-            continue;
-        }
-        for (int i = n - 1; i > 0 && best[i].score > best[i - 1].score; --i) {
-            std::swap(best[i], best[i - 1]);
+        if (d < p.range) {
+            best.offer(reach(p.color, d, p.range), p);
         }
     }
-    pointLightCount = n;
-    for (int i = 0; i < n; ++i) {
-        pointPosition[i] = Vector4(best[i].light->position, best[i].light->range);
-        pointColor[i] = best[i].light->color;
+    pointLightCount = best.count;
+    for (int i = 0; i < best.count; ++i) {
+        pointPosition[i] = Vector4(best.at(i).position, best.at(i).range);
+        pointColor[i] = best.at(i).color;
     }
 }
 
@@ -163,38 +184,20 @@ void ObjectState::chooseSpotLights(const LightingState& lighting, const Bounds& 
     if (lighting.spots.empty()) {
         return;
     }
-    struct Candidate {
-        float score;
-        const LightingState::SpotLight* light;
-    };
-    Candidate best[kMaxSpotLights];
-    int n = 0;
+    Brightest<LightingState::SpotLight, kMaxSpotLights> best(kMaxSpotLights);
     for (const auto& spot : lighting.spots) {
         const Vector3 apex(spot.position);
         const float range = spot.position.w;
         const float d = distanceToBox(apex, bounds);
-        if (d >= range ||
-            !coneReachesBox(apex, Vector3(spot.direction), spot.direction.w, bounds)) {
-            continue;
-        }
-        const Vector3 c(spot.color);
-        const float score = (c.x + c.y + c.z) * (1.0f - d / range);
-        if (n < kMaxSpotLights) {
-            best[n++] = {score, &spot};
-        } else if (score > best[n - 1].score) {
-            best[n - 1] = {score, &spot};
-        } else {
-            continue;
-        }
-        for (int i = n - 1; i > 0 && best[i].score > best[i - 1].score; --i) {
-            std::swap(best[i], best[i - 1]);
+        if (d < range && coneReachesBox(apex, Vector3(spot.direction), spot.direction.w, bounds)) {
+            best.offer(reach(spot.color, d, range), spot);
         }
     }
-    spotLightCount = n;
-    for (int i = 0; i < n; ++i) {
-        spotPosition[i] = best[i].light->position;
-        spotDirection[i] = best[i].light->direction;
-        spotColor[i] = best[i].light->color;
+    spotLightCount = best.count;
+    for (int i = 0; i < best.count; ++i) {
+        spotPosition[i] = best.at(i).position;
+        spotDirection[i] = best.at(i).direction;
+        spotColor[i] = best.at(i).color;
     }
 }
 
