@@ -33,7 +33,7 @@ public:
     float intensity = 1.0f;
     // Point and spot lights reach this far (world units).
     float range = 10.0f;
-    // A spot light's full cone, in degrees; the edge softens over its outer fifth.
+    // A spot light's full cone, in degrees; it softens over the outer half of its half angle.
     float spotAngle = 30.0f;
     LightShadows shadows = LightShadows::None;
     float shadowStrength = 1.0f;
