@@ -2,6 +2,7 @@
 
 #include "ambience/daynight.h"
 #include "ambience/forest_maker.h"
+#include "ambience/night_lights.h"
 #include "ambience/pinch_zoom.h"
 #include "ambience/refprobe.h"
 #include "ambience/rp_refresh.h"
@@ -17,6 +18,7 @@ void registerAmbienceTypes() {
     engine::TypeRegistry& reg = engine::TypeRegistry::instance();
     reg.add<daynight>();
     reg.add<ForestMaker>();
+    reg.add<NightLights>();
     reg.add<PinchZoom>();
     reg.add<refprobe>();
     reg.add<RPRefresh>();

@@ -5,7 +5,16 @@
 namespace ambience {
 
 void RPRefresh::start() {
+    started_ = true;
     startRoutine(RefreshLoopRoutine());
+}
+
+void RPRefresh::onEnable() {
+    // The first enable comes before start, which begins the loop itself.
+    if (started_) {
+        stopAllRoutines();
+        startRoutine(RefreshLoopRoutine());
+    }
 }
 
 engine::Routine RPRefresh::RefreshLoopRoutine() {

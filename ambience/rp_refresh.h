@@ -16,10 +16,15 @@ public:
     int frameCount = 1;
 
     void start() override;
+    // Deactivating the object ends the loop, so coming back (the lake probe by day after night)
+    // starts it again, counting from then.
+    void onEnable() override;
     void reflect(engine::Reflector& r) override;
 
 private:
     engine::Routine RefreshLoopRoutine();
+
+    bool started_ = false;
 };
 
 }  // namespace ambience

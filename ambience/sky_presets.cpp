@@ -26,8 +26,11 @@ std::shared_ptr<engine::Material> makeDaySky() {
 std::shared_ptr<engine::Material> makeNightSky() {
     // The night light points straight up, which already dims the dome to a few percent; the
     // navy tint leaves a faint blue horizon to show the hills' outline.
-    return procedural("night sky", {0.10f, 0.14f, 0.30f, 1.0f}, {0.02f, 0.02f, 0.03f, 1.0f}, 1.0f,
-                      0.02f);
+    auto sky = procedural("night sky", {0.10f, 0.14f, 0.30f, 1.0f}, {0.02f, 0.02f, 0.03f, 1.0f},
+                          1.0f, 0.02f);
+    // As dim with the sun switched off as with it pointing away.
+    sky->setFloat("_DaylightWithoutSun", 0.06f);
+    return sky;
 }
 
 }  // namespace ambience

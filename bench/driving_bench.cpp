@@ -2,17 +2,23 @@
 // headless: frame time with the GL device and with the null device (every engine step of the
 // frame without GPU work), and the frame's draw calls and triangles summed over all passes, with
 // the shadow pass's part, as counters. Budget: at most 150 draw calls and 200,000 triangles.
+// The same climb at night, its frames taking turns with the headlights and moonlight on and
+// off: goal, the lit frame at most 1.10 of the unlit one with no extra draw calls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
+#include "ambience/night_lights.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/light.h"
 #include "game/game_play.h"
 #include "headless_frame.h"
+#include "vehicle/headlights.h"
 
 namespace {
 
@@ -49,6 +55,79 @@ BENCHMARK_CAPTURE(drivingFrame, null, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(kMeasuredFrames);
+
+// Every night light of the scene on (the night switch's own doing) or off (its component held).
+void setNightLights(ambience::NightLights& lights, bool on) {
+    lights.setEnabled(on);
+    if (on) {
+        return;
+    }
+    if (lights.moonlight) {
+        lights.moonlight->setEnabled(false);
+    }
+    for (engine::Script* s : engine::World::current().liveScripts()) {
+        if (auto* lamps = dynamic_cast<vehicle::Headlights*>(s)) {
+            lamps->SetOn(false);
+        }
+    }
+}
+
+void nightLights(benchmark::State& state, bool gl) {
+    using Clock = std::chrono::steady_clock;
+    bench::HeadlessFrame headless(state, gl);
+    headless.inScene(
+        state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}, {"nt", 1}}, [&](engine::Engine& eng) {
+            eng.frame(bench::kFrameSeconds);
+            if (game::GamePlay::instance) {
+                game::GamePlay::instance->okObjective();
+            }
+            ambience::NightLights* lights = nullptr;
+            for (engine::Script* s : engine::World::current().liveScripts()) {
+                if (auto* l = dynamic_cast<ambience::NightLights*>(s)) {
+                    lights = l;
+                }
+            }
+            if (lights == nullptr) {
+                state.SkipWithError("the driving scene has no night lights");
+                return;
+            }
+            engine::Input::queueKey(engine::KeyCode::UpArrow, true);
+            for (int i = 0; i < kWarmUpFrames; ++i) {
+                headless.frameToTheEnd(eng);
+            }
+            double litSeconds = 0.0, unlitSeconds = 0.0, litDraws = 0.0, unlitDraws = 0.0;
+            for (auto _ : state) {
+                for (bool on : {true, false}) {
+                    setNightLights(*lights, on);
+                    const auto t0 = Clock::now();
+                    headless.frameToTheEnd(eng);
+                    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+                    const double draws = engine::RenderStats::lastFrame().drawCalls;
+                    (on ? litSeconds : unlitSeconds) += seconds;
+                    (on ? litDraws : unlitDraws) += draws;
+                    if (on) {
+                        state.SetIterationTime(seconds);
+                    }
+                }
+            }
+            const double n = static_cast<double>(state.iterations());
+            state.counters["lit_ms"] = litSeconds / n * 1000.0;
+            state.counters["unlit_ms"] = unlitSeconds / n * 1000.0;
+            state.counters["lit_draw_calls"] = litDraws / n;
+            state.counters["extra_draw_calls"] = (litDraws - unlitDraws) / n;
+            state.counters["lit_to_unlit_ratio"] = litSeconds / unlitSeconds;
+            state.counters["goal_ratio_at_most"] = 1.10;
+        });
+}
+
+BENCHMARK_CAPTURE(nightLights, gl, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kMeasuredFrames / 2);
+BENCHMARK_CAPTURE(nightLights, null, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kMeasuredFrames / 2);
 
 // The physics of the longest frame the clock counts (a quarter second: 30 steps at 120 Hz) on
 // the climb, taking turns with a 60 Hz frame's two steps on the same drive.

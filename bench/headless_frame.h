@@ -146,7 +146,14 @@ public:
         state.counters["camera_renders"] = Counter(cameraRenders, Counter::kAvgIterations);
     }
 
+    // One frame, waited for to its last fragment.
+    void frameToTheEnd(engine::Engine& eng) {
+        eng.frame(kFrameSeconds);
+        device_->readScreen(1, 1, pixel_);
+    }
+
 private:
+    std::vector<uint8_t> pixel_;
     std::unique_ptr<engine::HeadlessContext> context_;
     std::unique_ptr<engine::RenderDevice> device_;
 };

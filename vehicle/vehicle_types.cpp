@@ -3,6 +3,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics_types.h"
 #include "vehicle/finish_orbit.h"
+#include "vehicle/headlights.h"
 #include "vehicle/smooth_follow.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_controls.h"
@@ -16,6 +17,7 @@ void registerVehicleTypes() {
     reg.add<VehicleControls>();
     reg.add<SmoothFollow>();
     reg.add<FinishOrbit>();
+    reg.add<Headlights>();
 }
 
 }  // namespace vehicle

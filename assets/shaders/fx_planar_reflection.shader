@@ -48,7 +48,7 @@ void main() {
     vec3 toEye = normalize(u_CameraPosition - v_World);
     float facing = clamp(dot(n, toEye), 0.0, 1.0);
     float fresnel = mix(_FresnelMin, _FresnelMax, pow(1.0 - facing, 5.0));
-    vec3 base = _Color.rgb * (u_AmbientColor.rgb + directionalDiffuse(n));
+    vec3 base = _Color.rgb * (u_AmbientColor.rgb + directionalDiffuse(n) + fillDiffuse(n));
     vec3 colour = mix(base, reflection, fresnel);
     fragColor = vec4(applyFog(colour, distance(v_World, u_CameraPosition)), 1.0);
 }

@@ -20,6 +20,7 @@ in vec3 a_Normal;
 in vec4 a_Color;
 in vec2 a_UV;
 out vec2 v_UV;
+out vec3 v_World;
 out vec3 v_Normal;
 out vec3 v_PointLight;
 out vec3 v_ShadowCoord;
@@ -30,6 +31,7 @@ void main() {
     vec3 world = objectToWorld(a_Position);
     vec3 normal = objectToWorldNormal(a_Normal);
     v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_World = world;
     v_Normal = normal;
     v_PointLight = pointLightsDiffuse(world, normal);
     v_ShadowCoord = worldToShadow(world);
@@ -46,6 +48,7 @@ uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _Cutoff;
 in vec2 v_UV;
+in vec3 v_World;
 in vec3 v_Normal;
 in vec3 v_PointLight;
 in vec3 v_ShadowCoord;
@@ -64,7 +67,8 @@ void main() {
     // The back of a two-sided leaf is lit like its front.
     vec3 normal = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
     float shadow = shadowAttenuation(v_ShadowCoord);
-    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight;
+    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight +
+                 extraDiffuse(v_World, normal);
     fragColor = vec4(applyFog(albedo.rgb * light, v_Distance), 1.0);
 }
 

@@ -76,7 +76,7 @@ float shadowAmount(vec3 n) {
 void main() {
     vec3 n = normalize(v_Normal);
     vec4 albedo = texture(_MainTex, v_Uv) * _Color;
-    vec3 light = u_AmbientColor.rgb + directionalDiffuse(n);
+    vec3 light = u_AmbientColor.rgb + directionalDiffuse(n) + extraDiffuse(v_World, n);
     vec3 colour = albedo.rgb * light * (1.0 - _ShadowStrength * shadowAmount(n));
     fragColor = vec4(applyFog(colour, distance(v_World, u_CameraPosition)), albedo.a);
 }

@@ -4,11 +4,13 @@
 @property _GroundColor color 0.37 0.35 0.33 1
 @property _Exposure float 1.3
 @property _SunSize float 0.04
+@property _DaylightWithoutSun float 1
 
 // A sky from a few colours: ground below the horizon, a pale horizon rising to the tinted
 // zenith, a warm glow around a low sun, and the sun disk (angular radius _SunSize, radians) in
 // u_LightColor toward -u_LightDirection. Night is a dark tint and low _Exposure; a sun below the
-// horizon also darkens the dome. Draw any closed mesh centred on its origin (a sphere or box of
+// horizon also darkens the dome; with no sun light at all the dome takes _DaylightWithoutSun
+// (a night sky keeps its darkness when the sun is switched off). Draw any closed mesh centred on its origin (a sphere or box of
 // any size; u_Model is ignored): vertices are directions, kept at the far plane, so the sky lies
 // behind everything drawn after it.
 
@@ -31,6 +33,7 @@ uniform vec4 _SkyTint;
 uniform vec4 _GroundColor;
 uniform float _Exposure;
 uniform float _SunSize;
+uniform float _DaylightWithoutSun;
 uniform vec4 u_LightDirection;
 uniform vec4 u_LightColor;
 in vec3 v_Direction;
@@ -40,6 +43,8 @@ void main() {
     vec3 dir = normalize(v_Direction);
     vec3 toSun = -normalize(u_LightDirection.xyz + vec3(0.0, 1e-6, 0.0));
     float daylight = mix(0.06, 1.0, smoothstep(-0.2, 0.15, toSun.y));
+    // The pipeline sets u_LightColor.a to 1 only while there is a sun.
+    daylight = mix(_DaylightWithoutSun, daylight, u_LightColor.a);
 
     float height = clamp(dir.y, 0.0, 1.0);
     vec3 horizon = mix(_SkyTint.rgb, vec3(1.0), 0.45);

@@ -7,8 +7,8 @@
 @property _BumpMap texture bump
 @property _EmissionColor color 0 0 0 1
 
-// Lit diffuse surface: directional light with shadows, ambient, four per-vertex point lights
-// and fog. Keywords: VERTEX_COLOR tints by the mesh colours, ALPHATEST_ON discards texels below
+// Lit diffuse surface: directional light with shadows, ambient, the fill light and four spot
+// lights per pixel, four per-vertex point lights and fog. Keywords: VERTEX_COLOR tints by the mesh colours, ALPHATEST_ON discards texels below
 // _Cutoff, NORMALMAP_ON bends the normal by _BumpMap (tangent space), EMISSION_ON adds
 // _EmissionColor.
 
@@ -24,6 +24,7 @@ in vec4 a_Tangent;
 in vec4 a_Color;
 in vec2 a_UV;
 out vec2 v_UV;
+out vec3 v_World;
 out vec3 v_Normal;
 out vec3 v_PointLight;
 out vec3 v_ShadowCoord;
@@ -38,6 +39,7 @@ void main() {
     vec3 world = objectToWorld(a_Position);
     vec3 normal = objectToWorldNormal(a_Normal);
     v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_World = world;
     v_Normal = normal;
     v_PointLight = pointLightsDiffuse(world, normal);
     v_ShadowCoord = worldToShadow(world);
@@ -66,6 +68,7 @@ in vec3 v_Tangent;
 in vec3 v_Bitangent;
 #endif
 in vec2 v_UV;
+in vec3 v_World;
 in vec3 v_Normal;
 in vec3 v_PointLight;
 in vec3 v_ShadowCoord;
@@ -89,7 +92,8 @@ void main() {
     normal = normalize(mat3(normalize(v_Tangent), normalize(v_Bitangent), normal) * bump);
 #endif
     float shadow = shadowAttenuation(v_ShadowCoord);
-    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight;
+    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight +
+                 extraDiffuse(v_World, normal);
     vec3 colour = albedo.rgb * light;
 #ifdef EMISSION_ON
     colour += _EmissionColor.rgb;

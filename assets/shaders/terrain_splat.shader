@@ -31,8 +31,8 @@
 // leaves a pair out altogether, for terrain chunks that never show it. NORMALMAP_ON blends
 // the layers' normal maps (tangent space, the terrain's tangents or the default +x): _Normal0-3,
 // or with LAYERS_8 the packed pairs _NormalPair0-3, so a variant never needs more than 16
-// texture units. Lit like Standard: ambient, the directional light with shadows, per-vertex
-// point lights, fog.
+// texture units. Lit like Standard: ambient, the directional light with shadows, the fill and
+// spot lights per pixel, per-vertex point lights, fog.
 
 @pass ForwardBase cull=back zwrite=on ztest=lequal
 @vertex
@@ -44,6 +44,7 @@ in vec3 a_Normal;
 in vec4 a_Tangent;
 in vec2 a_UV;
 out vec2 v_UV;
+out vec3 v_World;
 out vec3 v_Normal;
 out vec3 v_PointLight;
 out vec3 v_ShadowCoord;
@@ -57,6 +58,7 @@ void main() {
     vec3 world = objectToWorld(a_Position);
     vec3 normal = objectToWorldNormal(a_Normal);
     v_UV = a_UV;
+    v_World = world;
     v_Normal = normal;
     v_PointLight = pointLightsDiffuse(world, normal);
     v_ShadowCoord = worldToShadow(world);
@@ -111,6 +113,7 @@ in vec3 v_Tangent;
 in vec3 v_Bitangent;
 #endif
 in vec2 v_UV;
+in vec3 v_World;
 in vec3 v_Normal;
 in vec3 v_PointLight;
 in vec3 v_ShadowCoord;
@@ -231,7 +234,8 @@ void main() {
     normal = normalize(mat3(normalize(v_Tangent), normalize(v_Bitangent), normal) * bump);
 #endif
     float shadow = shadowAttenuation(v_ShadowCoord);
-    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight;
+    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight +
+                 extraDiffuse(v_World, normal);
     fragColor = vec4(applyFog(albedo * light, v_Distance), 1.0);
 }
 

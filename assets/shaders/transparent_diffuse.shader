@@ -17,6 +17,7 @@ in vec3 a_Normal;
 in vec4 a_Color;
 in vec2 a_UV;
 out vec2 v_UV;
+out vec3 v_World;
 out vec3 v_Normal;
 out vec3 v_PointLight;
 out float v_Distance;
@@ -26,6 +27,7 @@ void main() {
     vec3 world = objectToWorld(a_Position);
     vec3 normal = objectToWorldNormal(a_Normal);
     v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
+    v_World = world;
     v_Normal = normal;
     v_PointLight = pointLightsDiffuse(world, normal);
     v_Distance = distance(world, u_CameraPosition);
@@ -39,6 +41,7 @@ void main() {
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 in vec2 v_UV;
+in vec3 v_World;
 in vec3 v_Normal;
 in vec3 v_PointLight;
 in float v_Distance;
@@ -50,6 +53,7 @@ void main() {
 #ifdef VERTEX_COLOR
     albedo *= v_Color;
 #endif
-    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normalize(v_Normal)) + v_PointLight;
+    vec3 light = u_AmbientColor.rgb + directionalDiffuse(normalize(v_Normal)) + v_PointLight +
+                 extraDiffuse(v_World, normalize(v_Normal));
     fragColor = vec4(applyFog(albedo.rgb * light, v_Distance), albedo.a);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/draw_submitter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/game_object.h"
@@ -16,10 +17,63 @@
 namespace engine {
 namespace {
 
+// Spot cones soften from this share of their half angle outwards.
+constexpr float kSpotInnerShare = 0.5f;
+
 float distanceToBox(const Vector3& p, const Bounds& b) {
     const Vector3 d = glm::max(glm::abs(p - b.center) - b.extents, Vector3(0.0f));
     return glm::length(d);
 }
+
+// Whether a cone from `apex` along unit `axis` can touch the sphere around `bounds` (a
+// conservative test: the distance from the centre to the cone's side, in the plane of the axis).
+bool coneReachesBox(const Vector3& apex, const Vector3& axis, float cosHalf, const Bounds& b) {
+    const float radius = glm::length(b.extents);
+    const Vector3 v = b.center - apex;
+    const float along = glm::dot(v, axis);
+    const float across = glm::length(v - axis * along);
+    const float sinHalf = std::sqrt(std::max(0.0f, 1.0f - cosHalf * cosHalf));
+    return across * cosHalf - along * sinHalf <= radius;
+}
+
+// How strongly a light of `color` reaches something `distance` away within its `range`.
+float reach(const Vector4& color, float distance, float range) {
+    return (color.x + color.y + color.z) * (1.0f - distance / range);
+}
+
+// The few strongest lights offered, kept in falling score.
+template <class L, int N>
+class Brightest {
+public:
+    explicit Brightest(int limit) : limit_(std::min(limit, N)) {}
+
+    void offer(float score, const L& light) {
+        if (limit_ <= 0) {
+            return;
+        }
+        if (count < limit_) {
+            best_[count++] = {score, &light};
+        } else if (score > best_[count - 1].score) {
+            best_[count - 1] = {score, &light};
+        } else {
+            return;
+        }
+        for (int i = count - 1; i > 0 && best_[i].score > best_[i - 1].score; --i) {
+            std::swap(best_[i], best_[i - 1]);
+        }
+    }
+    const L& at(int i) const { return *best_[i].light; }
+
+    int count = 0;
+
+private:
+    struct Entry {
+        float score;
+        const L* light;
+    };
+    Entry best_[N];
+    int limit_;
+};
 
 bool isScaleOffsetOfTexture(const std::string& name, const Material& m, const Shader& shader) {
     if (name.size() <= 3 || !name.ends_with("_ST")) {
@@ -86,6 +140,23 @@ LightingState LightingState::gather() {
                                 Vector4(Vector3(l->color.toVector()) * l->intensity, 1.0f)});
         }
     }
+    for (const Light* l : Light::all()) {
+        if (!l->isActiveAndEnabled() || l->intensity <= 0.0f) {
+            continue;
+        }
+        const Vector3 color = Vector3(l->color.toVector()) * l->intensity;
+        if (l->type == LightType::Spot && l->range > 0.0f) {
+            const float half = glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f);
+            const float cosOuter = std::cos(half);
+            const float cosInner = std::cos(half * kSpotInnerShare);
+            s.spots.push_back({Vector4(l->transform().position(), l->range),
+                               Vector4(glm::normalize(l->direction()), cosOuter),
+                               Vector4(color, 1.0f / std::max(cosInner - cosOuter, 1e-4f))});
+        } else if (l->type == LightType::Directional && l != sun && s.fillColor.w == 0.0f) {
+            s.fillDirection = Vector4(glm::normalize(l->direction()), 0.0f);
+            s.fillColor = Vector4(color, 1.0f);
+        }
+    }
     return s;
 }
 
@@ -94,36 +165,45 @@ void ObjectState::choosePointLights(const LightingState& lighting, const Bounds&
     if (lighting.pixelLightLimit <= 0 || lighting.points.empty()) {
         return;
     }
-    struct Candidate {
-        float score;
-        const LightingState::PointLight* light;
-    };
-    Candidate best[kMaxPointLights];
-    int n = 0;
+    Brightest<LightingState::PointLight, kMaxPointLights> best(lighting.pixelLightLimit);
     for (const auto& p : lighting.points) {
         const float d = distanceToBox(p.position, bounds);
-        if (d >= p.range) {
-            continue;
-        }
-        const Vector3 c(p.color);
-        const float score = (c.x + c.y + c.z) * (1.0f - d / p.range);
-        // A short list kept in falling score.
-        if (n < lighting.pixelLightLimit) {
-            best[n++] = {score, &p};
-        } else if (score > best[n - 1].score) {
-            best[n - 1] = {score, &p};
-        } else {
-            continue;
-        }
-        for (int i = n - 1; i > 0 && best[i].score > best[i - 1].score; --i) {
-            std::swap(best[i], best[i - 1]);
+        if (d < p.range) {
+            best.offer(reach(p.color, d, p.range), p);
         }
     }
-    pointLightCount = n;
-    for (int i = 0; i < n; ++i) {
-        pointPosition[i] = Vector4(best[i].light->position, best[i].light->range);
-        pointColor[i] = best[i].light->color;
+    pointLightCount = best.count;
+    for (int i = 0; i < best.count; ++i) {
+        pointPosition[i] = Vector4(best.at(i).position, best.at(i).range);
+        pointColor[i] = best.at(i).color;
     }
+}
+
+void ObjectState::chooseSpotLights(const LightingState& lighting, const Bounds& bounds) {
+    spotLightCount = 0;
+    if (lighting.spots.empty()) {
+        return;
+    }
+    Brightest<LightingState::SpotLight, kMaxSpotLights> best(kMaxSpotLights);
+    for (const auto& spot : lighting.spots) {
+        const Vector3 apex(spot.position);
+        const float range = spot.position.w;
+        const float d = distanceToBox(apex, bounds);
+        if (d < range && coneReachesBox(apex, Vector3(spot.direction), spot.direction.w, bounds)) {
+            best.offer(reach(spot.color, d, range), spot);
+        }
+    }
+    spotLightCount = best.count;
+    for (int i = 0; i < best.count; ++i) {
+        spotPosition[i] = best.at(i).position;
+        spotDirection[i] = best.at(i).direction;
+        spotColor[i] = best.at(i).color;
+    }
+}
+
+void ObjectState::chooseLights(const LightingState& lighting, const Bounds& bounds) {
+    choosePointLights(lighting, bounds);
+    chooseSpotLights(lighting, bounds);
 }
 
 void DrawSubmitter::addTexture(const char* name, const std::string& textureName,
@@ -226,6 +306,12 @@ bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const Ligh
     list_.addInt("u_PointLightCount", object.pointLightCount);
     list_.addVec4Array("u_PointLightPosition", object.pointPosition, ObjectState::kMaxPointLights);
     list_.addVec4Array("u_PointLightColor", object.pointColor, ObjectState::kMaxPointLights);
+    list_.addVec4("u_FillLightDirection", lighting.fillDirection);
+    list_.addVec4("u_FillLightColor", lighting.fillColor);
+    list_.addInt("u_SpotLightCount", object.spotLightCount);
+    list_.addVec4Array("u_SpotLightPosition", object.spotPosition, ObjectState::kMaxSpotLights);
+    list_.addVec4Array("u_SpotLightDirection", object.spotDirection, ObjectState::kMaxSpotLights);
+    list_.addVec4Array("u_SpotLightColor", object.spotColor, ObjectState::kMaxSpotLights);
     list_.addMat4("u_ShadowMatrix", lighting.shadowMatrix);
     list_.addTexture("u_ShadowMap", lighting.shadowMap, false);
     Vector4 shadowParams = lighting.shadowParams;

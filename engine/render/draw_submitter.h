@@ -30,12 +30,18 @@ struct ViewState {
                           const RenderDevice& device);
 };
 
-// The sun, ambient light, fog, shadow map and point lights as one view's draws see them.
+// The sun, ambient light, fog, shadow map, a fill light and the point and spot lights as one
+// view's draws see them.
 struct LightingState {
     struct PointLight {
         Vector3 position{0.0f};
         float range = 10.0f;
         Vector4 color{0.0f};  // rgb × intensity
+    };
+    struct SpotLight {
+        Vector4 position{0.0f};   // w: range
+        Vector4 direction{0.0f};  // xyz unit, w: cosine of the half cone
+        Vector4 color{0.0f};      // rgb × intensity, a: 1 / width of the soft edge in cosine
     };
 
     Vector4 lightDirection{0.0f, -1.0f, 0.0f, 0.0f};
@@ -47,8 +53,14 @@ struct LightingState {
     Matrix4x4 shadowMatrix{1.0f};
     GpuHandle shadowMap = 0;
     Vector4 shadowParams{0.0f};  // z stays 0 here; set per receiving draw
+    // A second directional light without shadows (moonlight, sky fill): the first live one
+    // that is not the sun.
+    Vector4 fillDirection{0.0f, -1.0f, 0.0f, 0.0f};
+    Vector4 fillColor{0.0f};
     std::vector<PointLight> points;
     int pixelLightLimit = 0;
+    // Spot lights are few and always lit per pixel, whatever the quality level's limit.
+    std::vector<SpotLight> spots;
 
     // From RenderSettings, the live lights, the quality level and the clock.
     static LightingState gather();
@@ -57,12 +69,17 @@ struct LightingState {
 // Values of one object's draw.
 struct ObjectState {
     static constexpr int kMaxPointLights = 4;
+    static constexpr int kMaxSpotLights = 4;
 
     Matrix4x4 model{1.0f};
     bool receiveShadows = false;
     int pointLightCount = 0;
     Vector4 pointPosition[kMaxPointLights]{};
     Vector4 pointColor[kMaxPointLights]{};
+    int spotLightCount = 0;
+    Vector4 spotPosition[kMaxSpotLights]{};
+    Vector4 spotDirection[kMaxSpotLights]{};
+    Vector4 spotColor[kMaxSpotLights]{};
     GpuHandle reflectionCube = 0;
     // One extra matrix uniform, such as a projector's "_ProjectorMatrix".
     const char* extraMatrixName = nullptr;
@@ -70,6 +87,10 @@ struct ObjectState {
 
     // The brightest point lights reaching `bounds`, up to the per-pixel limit.
     void choosePointLights(const LightingState& lighting, const Bounds& bounds);
+    // The spot lights whose cone can reach `bounds`, brightest and nearest first.
+    void chooseSpotLights(const LightingState& lighting, const Bounds& bounds);
+    // Both of the above.
+    void chooseLights(const LightingState& lighting, const Bounds& bounds);
 };
 
 // Turns one shader pass over a mesh range into a device draw call: the pipeline's uniforms, the

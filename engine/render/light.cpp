@@ -54,6 +54,7 @@ void Light::reflect(Reflector& r) {
         .field("color", color)
         .field("intensity", intensity)
         .field("range", range)
+        .field("spotAngle", spotAngle)
         .field("shadows", shadows)
         .field("shadowStrength", shadowStrength)
         .field("shadowBias", shadowBias);

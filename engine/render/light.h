@@ -10,11 +10,12 @@ namespace engine {
 
 class RenderTexture;
 
-enum class LightType { Directional, Point };
+enum class LightType { Directional, Point, Spot };
 enum class LightShadows { None, Hard, Soft };
 
-// A light: the directional sun (direction = the object's forward, optional shadow map) or a
-// point light with a range. Every live light is listed in Light::all().
+// A light: the directional sun (direction = the object's forward, optional shadow map), a point
+// light with a range, or a spot light: a cone along the object's forward, lit per pixel. Every
+// live light is listed in Light::all().
 //
 // The directional shadow map is a TextureFormat::Depth render target of the light, drawn by the
 // engine's shadow pass with each caster's "ShadowCaster" pass; receivers get u_ShadowMap (that
@@ -30,8 +31,10 @@ public:
     LightType type = LightType::Directional;
     Color color{1, 1, 1, 1};
     float intensity = 1.0f;
-    // Point lights reach this far (world units).
+    // Point and spot lights reach this far (world units).
     float range = 10.0f;
+    // A spot light's full cone, in degrees; it softens over the outer half of its half angle.
+    float spotAngle = 30.0f;
     LightShadows shadows = LightShadows::None;
     float shadowStrength = 1.0f;
     // World units along the light's direction, on top of the two map texels every receiver

@@ -6,8 +6,10 @@
 namespace engine {
 
 Light* RenderSettings::sunLight() {
-    if (Light* s = sun.get(); s != nullptr && s->isActiveAndEnabled()) {
-        return s;
+    // A named sun that is switched off leaves no sun at all: another directional light (a
+    // moon lit as fill) must not take its place and its shadows.
+    if (Light* s = sun.get(); s != nullptr) {
+        return s->isActiveAndEnabled() ? s : nullptr;
     }
     for (Light* l : Light::all()) {
         if (l->type == LightType::Directional && l->isActiveAndEnabled()) {

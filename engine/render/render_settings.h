@@ -20,8 +20,8 @@ public:
     static inline Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     // Exponential squared fog: factor = exp(-(density * distance)^2).
     static inline float fogDensity = 0.01f;
-    // The light the shadow pass and u_LightDirection use; when unset, the first enabled
-    // directional light.
+    // The light the shadow pass and u_LightDirection use, none while it is off; when unset, the
+    // first enabled directional light.
     static inline Ref<Light> sun;
 
     static Light* sunLight();

@@ -381,7 +381,7 @@ void SceneRenderer::drawItem(const Item& item, const ViewState& vs, const Lighti
     ObjectState os;
     os.model = item.piece.localToWorld;
     os.receiveShadows = item.renderer->receiveShadows;
-    os.choosePointLights(lighting, item.piece.bounds);
+    os.chooseLights(lighting, item.piece.bounds);
     os.reflectionCube = probeCubeFor(item.piece.bounds.center);
     drawPasses(*item.material, *item.shader, -1, os, vs, lighting, item.piece.mesh->gpuHandle(),
                item.piece.firstIndex, item.piece.indexCount, device);

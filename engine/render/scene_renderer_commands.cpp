@@ -81,7 +81,7 @@ void SceneRenderer::replay(const CommandBuffer& buffer, const View& view, const 
                     ObjectState os;
                     os.model = piece.localToWorld;
                     os.receiveShadows = r->receiveShadows;
-                    os.choosePointLights(lighting, piece.bounds);
+                    os.chooseLights(lighting, piece.bounds);
                     drawPasses(*cmd.material, *cmd.material->shader(), cmd.pass, os, vs, lighting,
                                piece.mesh->gpuHandle(), piece.firstIndex, piece.indexCount, device);
                 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 
 #include "engine/render/light.h"
@@ -171,6 +172,78 @@ TEST_F(LightShadowTest, PointLightsPerDrawFollowThePixelLightLimit) {
         }
     }
     (void)r;
+}
+
+TEST_F(LightShadowTest, SpotLightsPerDrawAreThoseWhoseConeReachesTheObject) {
+    sun->shadows = LightShadows::None;
+    box("Box", {0, 0, 0}, material(opaque, kWhite));
+    struct Beam {
+        const char* what;
+        Vector3 position;
+        Vector3 euler;
+        float range;
+        bool reaches;
+    };
+    // Looking along +z unless turned; the box spans -0.5..0.5.
+    const Beam beams[] = {
+        {"aimed at the box", {0, 1, -6}, {10, 0, 0}, 20.0f, true},
+        {"grazing it with the cone's edge", {3, 0, -6}, {0, 0, 0}, 20.0f, true},
+        {"aimed away", {0, 0, -6}, {0, 180, 0}, 20.0f, false},
+        {"beside it, looking past", {8, 0, -6}, {0, 0, 0}, 20.0f, false},
+        {"out of range", {0, 0, -30}, {0, 0, 0}, 20.0f, false},
+    };
+    for (const Beam& b : beams) {
+        SCOPED_TRACE(b.what);
+        GameObject* go = GameObject::create("Beam");
+        go->transform().setPosition(b.position);
+        go->transform().setEulerAngles(b.euler);
+        Light* l = go->addComponent<Light>();
+        l->type = LightType::Spot;
+        l->range = b.range;
+        l->spotAngle = 40.0f;
+        // Lit per pixel whatever the quality level allows point lights.
+        QualitySettings::setPixelLightCount(0);
+        device->reset();
+        frame();
+        ASSERT_EQ(device->draws.size(), 1u);
+        const RecordedDraw& d = device->draws[0];
+        EXPECT_EQ(d.uniforms.at("u_SpotLightCount").intValue, b.reaches ? 1 : 0);
+        EXPECT_EQ(d.uniforms.at("u_PointLightCount").intValue, 0);
+        if (b.reaches) {
+            const auto& pos = d.floats("u_SpotLightPosition");
+            const auto& dir = d.floats("u_SpotLightDirection");
+            EXPECT_EQ(Vector3(pos[0], pos[1], pos[2]), b.position);
+            EXPECT_EQ(pos[3], b.range);
+            EXPECT_LT(glm::distance(Vector3(dir[0], dir[1], dir[2]), l->direction()), 1e-5f);
+            EXPECT_NEAR(dir[3], std::cos(glm::radians(20.0f)), 1e-5f);
+        }
+        destroyImmediate(go);
+    }
+}
+
+TEST_F(LightShadowTest, ASecondDirectionalLightReachesDrawsAsTheFillLight) {
+    sun->shadows = LightShadows::None;
+    box("Box", {0, 0, 0}, material(opaque, kWhite));
+    GameObject* go = GameObject::create("Moon");
+    go->transform().setEulerAngles({60, 0, 0});
+    Light* moon = go->addComponent<Light>();
+    moon->color = {0.5f, 0.5f, 1.0f, 1.0f};
+    moon->intensity = 0.2f;
+    for (bool on : {true, false}) {
+        moon->setEnabled(on);
+        device->reset();
+        frame();
+        ASSERT_EQ(device->draws.size(), 1u);
+        const auto& colour = device->draws[0].floats("u_FillLightColor");
+        const auto& dir = device->draws[0].floats("u_FillLightDirection");
+        EXPECT_NEAR(colour[2], on ? 0.2f : 0.0f, 1e-6f);
+        if (on) {
+            EXPECT_LT(glm::distance(Vector3(dir[0], dir[1], dir[2]), moon->direction()), 1e-5f);
+        }
+        // The sun keeps its own uniforms.
+        const auto& sunDir = device->draws[0].floats("u_LightDirection");
+        EXPECT_LT(glm::distance(Vector3(sunDir[0], sunDir[1], sunDir[2]), sun->direction()), 1e-5f);
+    }
 }
 
 }  // namespace
