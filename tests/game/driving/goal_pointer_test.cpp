@@ -99,11 +99,10 @@ TEST_F(GoalPointerScene, ReadsTheRoadLeftPointsBackWhenFacingAwayAndHidesAtTheGo
     frames(30);
     EXPECT_LT(metresShown(), 40);
     EXPECT_TRUE(pointerShown());
-    engine::Input::queueKey(engine::KeyCode::UpArrow, true);
-    ASSERT_GE(framesUntilLog("collided", 20 * 60), 0);
+    placeAt(goal, 0.0f);
+    ASSERT_GE(framesUntilLog("collided", 60), 0);
     frames(2);
     EXPECT_FALSE(pointerShown()) << "hidden once the goal is reached";
-    engine::Input::queueKey(engine::KeyCode::UpArrow, false);
 }
 
 }  // namespace
