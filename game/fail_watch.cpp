@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "game/fail_reason.h"
 #include "game/game_play.h"
 #include "game/player_triger.h"
 
@@ -23,7 +24,7 @@ void FailWatch::update() {
     }
     const engine::Transform& t = car->transform();
     if (t.position().y < waterLevel) {
-        fail(*car, "Vehicle fell into the water");
+        fail(*car, failReason(FailCause::Fell, t.position()));
         return;
     }
     if (!upsideDown(t.up())) {
@@ -37,7 +38,7 @@ void FailWatch::update() {
         upsideDownSince_ = now;
     }
     if (now - upsideDownSince_ >= static_cast<double>(upsideDownSeconds)) {
-        fail(*car, "Vehicle upside down");
+        fail(*car, failReason(FailCause::UpsideDown, t.position()));
     }
 }
 

@@ -11,7 +11,9 @@
 #include "game/game_over_simulation.h"
 #include "game/game_play.h"
 #include "game/game_play_manager.h"
+#include "game/goal_pointer.h"
 #include "game/hill_world.h"
+#include "game/hill_world_map.h"
 #include "game/level_selection.h"
 #include "game/loading.h"
 #include "game/main_menu.h"
@@ -34,6 +36,7 @@ void registerGameTypes() {
     // The driving scene's goals and vehicles are colliders and bodies.
     engine::registerPhysicsTypes();
     registerHillWorldGenerators();
+    registerGoalArrowTexture();
     engine::TypeRegistry& reg = engine::TypeRegistry::instance();
     reg.add<ActiveSwitch>();
     reg.add<BackKeyButton>();
@@ -42,6 +45,8 @@ void registerGameTypes() {
     reg.add<GameOverSimulation>();
     reg.add<GamePlay>();
     reg.add<GamePlayManager>();
+    reg.add<GoalPointer>();
+    reg.add<HillWorldMap>();
     reg.add<Levelselection>();
     reg.add<Loading>();
     reg.add<MainMenu>();

@@ -17,6 +17,8 @@ struct UiQuad {
     Texture* texture = nullptr;  // null: plain colour
     // Texture coordinates at the rectangle's bottom-left (x, y) and top-right (z, w).
     Vector4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    // Degrees anticlockwise on screen about the rectangle's centre.
+    float rotation = 0.0f;
 };
 
 // Something drawn on a canvas inside its object's rectangle, which may also catch presses.

@@ -121,10 +121,16 @@ const UiNode* UiFrame::raycast(Vector2 point) const {
 std::vector<UiQuad> UiFrame::quads() const {
     std::vector<UiQuad> out;
     for (const UiNode& n : nodes_) {
+        const size_t first = out.size();
         for (Graphic* g : n.object->getComponents<Graphic>()) {
             if (g->enabled() && g->shown()) {
                 g->populate(n.rect, scale(n.canvas), out);
             }
+        }
+        // A graphic turns with its own object's rotation about z; layout stays upright.
+        const float turn = n.object->transform().localEulerAngles().z;
+        for (size_t i = first; i < out.size(); ++i) {
+            out[i].rotation = turn;
         }
     }
     std::erase_if(out, [](const UiQuad& q) {

@@ -1,6 +1,8 @@
 #include "engine/ui/ui_renderer.h"
 
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/application.h"
@@ -38,10 +40,24 @@ QuadMesh buildMesh(const std::vector<UiQuad>& quads) {
         const auto base = static_cast<uint32_t>(m.positions.size());
         const Vector4 c = q.color.toVector();
         // Top-left, top-right, bottom-right, bottom-left; uv y runs up.
-        m.positions.insert(m.positions.end(), {{q.rect.x, q.rect.y, 0.0f},
-                                               {q.rect.right(), q.rect.y, 0.0f},
-                                               {q.rect.right(), q.rect.bottom(), 0.0f},
-                                               {q.rect.x, q.rect.bottom(), 0.0f}});
+        const Vector3 corners[] = {{q.rect.x, q.rect.y, 0.0f},
+                                   {q.rect.right(), q.rect.y, 0.0f},
+                                   {q.rect.right(), q.rect.bottom(), 0.0f},
+                                   {q.rect.x, q.rect.bottom(), 0.0f}};
+        if (q.rotation == 0.0f) {
+            m.positions.insert(m.positions.end(), std::begin(corners), std::end(corners));
+        } else {
+            // Screen y runs down, so anticlockwise is a negative turn in these coordinates.
+            const float a = q.rotation * kDegToRad;
+            const float c = std::cos(a);
+            const float s = std::sin(a);
+            const Vector2 mid = q.rect.center();
+            for (const Vector3& p : corners) {
+                const float dx = p.x - mid.x;
+                const float dy = p.y - mid.y;
+                m.positions.push_back({mid.x + dx * c + dy * s, mid.y - dx * s + dy * c, 0.0f});
+            }
+        }
         m.colors.insert(m.colors.end(), {c, c, c, c});
         m.uv.insert(m.uv.end(),
                     {{q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}, {q.uv.x, q.uv.y}});

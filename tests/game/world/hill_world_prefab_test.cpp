@@ -72,7 +72,7 @@ protected:
 
 TEST_F(HillWorldPrefab, HoldsTerrainLakeLevelsSpawnPointsAndHubWhereTheLayoutSays) {
     const HillWorldLayout& layout = test::shippedLayout();
-    const char* const top[] = {"Terrain", "Lake", "Levels", "SpawnPoints", "StartHub"};
+    const char* const top[] = {"Terrain", "Lake", "Levels", "SpawnPoints", "StartHub", "Edge"};
     ASSERT_EQ(root->transform().childCount(), std::size(top));
     for (size_t i = 0; i < std::size(top); ++i) {
         EXPECT_EQ(root->transform().child(i)->gameObject().name(), top[i]);
@@ -129,6 +129,27 @@ TEST_F(HillWorldPrefab, HoldsTerrainLakeLevelsSpawnPointsAndHubWhereTheLayoutSay
     engine::Transform& hub = child("StartHub")->transform();
     EXPECT_LT(glm::length(hub.position() - layout.hub.position), 1e-2f);
     EXPECT_LT(test::headingGap(hub.eulerAngles().y, layout.hub.heading), 0.1f);
+
+    // Invisible walls close every side of the terrain, from under its base to over its peaks.
+    engine::Transform& edge = child("Edge")->transform();
+    ASSERT_EQ(edge.childCount(), 4u);
+    int sides = 0;  // a bit per side the walls touch: west, east, south, north
+    for (size_t i = 0; i < edge.childCount(); ++i) {
+        engine::GameObject& wall = edge.child(i)->gameObject();
+        SCOPED_TRACE(wall.name());
+        EXPECT_EQ(wall.getComponent<engine::Renderer>(), nullptr);
+        auto* box = wall.getComponent<engine::BoxCollider>();
+        ASSERT_TRUE(box && !box->isTrigger);
+        const engine::Vector3 lo = wall.transform().position() + box->center - box->size * 0.5f;
+        const engine::Vector3 hi = lo + box->size;
+        EXPECT_LT(lo.y, 0.0f);
+        EXPECT_GT(hi.y, layout.size.y + 100.0f);
+        const bool spansZ = lo.z <= 0.0f && hi.z >= layout.size.z;
+        const bool spansX = lo.x <= 0.0f && hi.x >= layout.size.x;
+        sides |= (spansZ && hi.x == 0.0f ? 1 : 0) | (spansZ && lo.x == layout.size.x ? 2 : 0) |
+                 (spansX && hi.z == 0.0f ? 4 : 0) | (spansX && lo.z == layout.size.z ? 8 : 0);
+    }
+    EXPECT_EQ(sides, 15);
 }
 
 // Wheels cast down from just above each road meet the road's own collider at its surface, not
