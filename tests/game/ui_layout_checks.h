@@ -1,0 +1,94 @@
+#pragma once
+
+// Layout checks for a screen as a phone shows it: the ad banner leaves every label and control
+// clear, and every label fits the rectangle it is drawn in.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/field_traits.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_frame.h"
+#include "platform/ads/ad_overlay.h"
+
+namespace ui_layout {
+
+struct Size {
+    int width, height;
+};
+// A phone held either way.
+inline constexpr Size kSizes[] = {{1280, 720}, {720, 1280}};
+
+inline bool overlaps(const engine::UiRect& a, const engine::UiRect& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+inline const engine::Canvas* canvasOf(const engine::GameObject& go) {
+    for (const engine::Transform* t = &go.transform(); t != nullptr; t = t->parent()) {
+        if (const auto* c = t->gameObject().getComponent<engine::Canvas>()) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// Ads draw on their own canvases over the game's.
+inline bool insideAd(const engine::GameObject& go) {
+    const engine::Canvas* canvas = canvasOf(go);
+    return canvas != nullptr && canvas->sortingOrder >= platform::AdOverlay::kBannerSortingOrder;
+}
+
+// Every visible label and control of the game (not of an ad), with its screen rectangle.
+inline std::vector<std::pair<engine::GameObject*, engine::UiRect>> labelsAndControls() {
+    std::vector<std::pair<engine::GameObject*, engine::UiRect>> out;
+    engine::World::current().visitAll(false, [&](engine::GameObject& go) {
+        if (!go.activeInHierarchy() || insideAd(go)) {
+            return true;
+        }
+        auto* text = go.getComponent<engine::Text>();
+        const bool label = text != nullptr && text->enabled() && !text->text.empty();
+        if (label || go.getComponent<engine::Selectable>() != nullptr) {
+            if (const std::optional<engine::UiRect> r = engine::uiScreenRect(go)) {
+                out.emplace_back(&go, *r);
+            }
+        }
+        return true;
+    });
+    return out;
+}
+
+// Expects no visible label or control under `banner`'s ad, and more than `atLeast` of them.
+inline void expectClearOfBanner(const engine::GameObject& banner, size_t atLeast = 3) {
+    const std::optional<engine::UiRect> ad =
+        engine::uiScreenRect(banner.transform().child(0)->gameObject());
+    ASSERT_TRUE(ad);
+    const auto items = labelsAndControls();
+    EXPECT_GT(items.size(), atLeast);
+    for (const auto& [go, rect] : items) {
+        EXPECT_FALSE(overlaps(rect, *ad)) << engine::objectPath(*go);
+    }
+}
+
+// Expects every visible single-line label to fit its rectangle's width.
+inline void expectLabelsFit() {
+    for (const auto& [go, rect] : labelsAndControls()) {
+        const auto* text = go->getComponent<engine::Text>();
+        if (text == nullptr || text->wrap) {
+            continue;
+        }
+        const float scale = canvasOf(*go)->scaleFactor();
+        for (const engine::TextLine& line : text->layout(rect, scale).lines) {
+            EXPECT_LE(line.width, rect.width + 1.0f)
+                << engine::objectPath(*go) << " \"" << line.text << "\"";
+        }
+    }
+}
+
+}  // namespace ui_layout
