@@ -45,6 +45,9 @@ void FailWatch::update() {
 void FailWatch::fail(engine::GameObject& car, const char* why) {
     failed = true;
     engine::Log::info(why);
+    if (reasonText) {
+        reasonText->text = why;
+    }
     auto* trigger = car.getComponent<PlayerTriger>();
     if (trigger == nullptr) {
         engine::Log::warning(std::string(kTypeName) + ": " + car.name() + " has no PlayerTriger");
@@ -62,7 +65,8 @@ void FailWatch::reflect(engine::Reflector& r) {
     r.field("waterLevel", waterLevel)
         .field("upsideDownSeconds", upsideDownSeconds)
         .field("upsideDownLimit", upsideDownLimit)
-        .field("failed", failed);
+        .field("failed", failed)
+        .field("reasonText", reasonText);
 }
 
 }  // namespace game

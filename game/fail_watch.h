@@ -2,7 +2,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/math/math.h"
+#include "engine/ui/text.h"
 
 namespace game {
 
@@ -20,6 +22,8 @@ public:
     float upsideDownLimit = 0.0f;
     // Set once the run has been failed; nothing is watched after that.
     bool failed = false;
+    // Tells the player why the run ended (the game-over panel's subtitle); optional.
+    engine::Ref<engine::Text> reasonText;
 
     void update() override;
 

@@ -78,6 +78,7 @@ TEST_F(GameOverTest, AFailShowsOnlyThePanelAndRestartRetriesTheLevelAtOnce) {
     failByRolling();
     EXPECT_EQ(play(R"(wait 4
 expect active /Canvas/GameOver true
+expect text /Canvas/GameOver/Card/Subtitle "Vehicle upside down"
 expect log "interstitial slopester-interstitial-gameover loaded" 1
 expect log "mobile-ads: show interstitial" 0
 expect log "[engine] scene loaded: Splash" 0
