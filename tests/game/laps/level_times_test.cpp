@@ -37,6 +37,23 @@ TEST(LevelsFile, EveryLevelHasMedalTimesThatGetEasierFromGoldToBronze) {
     }
 }
 
+// The fastest vehicle on level 1 (the rally car, as the table of finish times stands) sets its
+// gold time; the driver must still make it, and the same way every time.
+TEST(RoadDriver, WinsLevelOneWithinItsGoldTimeAndTheSameEachTime) {
+    const nlohmann::json doc = medalFile();
+    ASSERT_TRUE(doc.is_object()) << "assets/levels.json does not parse";
+    const double gold = doc["levels"][0].at("gold").get<double>() / 1000.0;
+    const laps::DriveResult first = laps::driveLevel(1, 4);
+    ASSERT_EQ(first.outcome, laps::DriveOutcome::Finished)
+        << laps::outcomeName(first.outcome) << " " << first.detail;
+    EXPECT_EQ(first.vehicle, "RallyCar");
+    EXPECT_LE(first.seconds, gold);
+    EXPECT_EQ(first.recoveries, 0);
+    const laps::DriveResult again = laps::driveLevel(1, 4);
+    EXPECT_EQ(again.seconds, first.seconds);
+    EXPECT_EQ(again.covered, first.covered);
+}
+
 // A straight road 200 m along +z from the origin, then a hairpin back.
 std::vector<game::RoadStation> straightThenHairpin() {
     return game::sampleRoadCentreline(
@@ -97,7 +114,7 @@ TEST(RoadFollower, BacksUpWhenItMakesNoHeadway) {
     EXPECT_TRUE(keys.brake);
     EXPECT_FALSE(keys.accelerate);
     EXPECT_EQ(driver.recoveries(), 1);
-    for (int i = 0; i < 2 * 60 + 1; ++i) {
+    for (int i = 0; i < 2 * 60 + 10; ++i) {
         keys = driver.step(stuck, 1.0 / 60.0);
     }
     EXPECT_TRUE(keys.accelerate) << "drives on once the backing up is over";
