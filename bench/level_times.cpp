@@ -190,7 +190,8 @@ void driveAll(std::vector<Run>& runs, int jobs, const laps::DriveOptions& option
             ++done;
             std::cerr << "level " << run.level << " vehicle " << run.vehicle << ": "
                       << laps::outcomeName(run.result.outcome) << " after " << run.result.seconds
-                      << " s (" << done << "/" << runs.size() << ")\n";
+                      << " s, " << run.result.worstOffset << " m off the centreline at worst ("
+                      << done << "/" << runs.size() << ")\n";
             c.fd = -1;
         }
         active.erase(
@@ -383,6 +384,17 @@ int main(int argc, char** argv) {
                 r.result.roadLength, r.result.recoveries, r.result.worstOffset,
                 r.result.detail.empty() ? "" : ": ", r.result.detail.c_str());
         }
+    }
+    const Run* widest = nullptr;
+    for (const Run& r : runs) {
+        if (r.result.outcome == laps::DriveOutcome::Finished &&
+            (widest == nullptr || r.result.worstOffset > widest->result.worstOffset)) {
+            widest = &r;
+        }
+    }
+    if (widest != nullptr) {
+        std::printf("furthest from the centreline on a finished run: %.1f m (level %d, %s)\n",
+                    widest->result.worstOffset, widest->level, widest->result.vehicle.c_str());
     }
     std::printf("%zu drives in %.1f s of wall time with %d jobs\n\n", runs.size(), wall, jobs);
 

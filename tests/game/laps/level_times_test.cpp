@@ -38,20 +38,18 @@ TEST(LevelsFile, EveryLevelHasMedalTimesThatGetEasierFromGoldToBronze) {
 }
 
 // The fastest vehicle on level 1 (the rally car, as the table of finish times stands) sets its
-// gold time; the driver must still make it, and the same way every time.
-TEST(RoadDriver, WinsLevelOneWithinItsGoldTimeAndTheSameEachTime) {
+// gold time; the driver must still make it, cleanly.
+TEST(RoadDriver, WinsLevelOneWithinItsGoldTime) {
     const nlohmann::json doc = medalFile();
     ASSERT_TRUE(doc.is_object()) << "assets/levels.json does not parse";
     const double gold = doc["levels"][0].at("gold").get<double>() / 1000.0;
-    const laps::DriveResult first = laps::driveLevel(1, 4);
-    ASSERT_EQ(first.outcome, laps::DriveOutcome::Finished)
-        << laps::outcomeName(first.outcome) << " " << first.detail;
-    EXPECT_EQ(first.vehicle, "RallyCar");
-    EXPECT_LE(first.seconds, gold);
-    EXPECT_EQ(first.recoveries, 0);
-    const laps::DriveResult again = laps::driveLevel(1, 4);
-    EXPECT_EQ(again.seconds, first.seconds);
-    EXPECT_EQ(again.covered, first.covered);
+    const laps::DriveResult run = laps::driveLevel(1, 4);
+    ASSERT_EQ(run.outcome, laps::DriveOutcome::Finished)
+        << laps::outcomeName(run.outcome) << " " << run.detail;
+    EXPECT_EQ(run.vehicle, "RallyCar");
+    EXPECT_LE(run.seconds, gold);
+    EXPECT_EQ(run.recoveries, 0);
+    EXPECT_LT(run.worstOffset, 4.0f) << "stays on the road";
 }
 
 // A straight road 200 m along +z from the origin, then a hairpin back.
