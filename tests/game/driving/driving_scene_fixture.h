@@ -21,6 +21,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/store/settings_store.h"
+#include "tests/game/headless_game_setup.h"
 
 // The real driving scene in process: every game type, input, physics and the null renderer, a
 // store in memory, fixed 60 Hz frames.
@@ -29,18 +30,7 @@ protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void SetUp() override {
-        engine::Time::reset();
-        engine::Application::reset();
-        engine::Physics::resetSettings();
-        engine::Input::reset();
-        engine::Log::setStderrEnabled(false);
-        engine::Log::clearCapture();
-        engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
-        engine::LayerMask::load();
-        engine::Screen::setSize(1280, 720);
-        engine::Application::setPlatform(engine::RuntimePlatform::Headless);
-        engine::SceneManager::setDeterministic(true);
-        app::registerTypes();
+        testing_support::prepareHeadlessGame(SLOPESTER_ASSET_DIR);
         device = engine::makeNullDevice();
         engine::RenderDevice::setCurrent(device.get());
         store = engine::SettingsStore::inMemory();

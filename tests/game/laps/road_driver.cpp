@@ -22,6 +22,7 @@
 #include "engine/render/render_device.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/store/settings_store.h"
+#include "tests/game/headless_game_setup.h"
 #include "engine/ui/ui_frame.h"
 #include "game/fail_watch.h"
 #include "game/game_play.h"
@@ -278,18 +279,7 @@ namespace {
 class HeadlessGame {
 public:
     HeadlessGame(int level, int vehicle) {
-        engine::Time::reset();
-        engine::Application::reset();
-        engine::Physics::resetSettings();
-        engine::Input::reset();
-        engine::Log::setStderrEnabled(false);
-        engine::Log::clearCapture();
-        engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
-        engine::LayerMask::load();
-        engine::Screen::setSize(1280, 720);
-        engine::Application::setPlatform(engine::RuntimePlatform::Headless);
-        engine::SceneManager::setDeterministic(true);
-        app::registerTypes();
+        testing_support::prepareHeadlessGame(SLOPESTER_ASSET_DIR);
         device_ = engine::makeNullDevice();
         engine::RenderDevice::setCurrent(device_.get());
         store_ = engine::SettingsStore::inMemory();
