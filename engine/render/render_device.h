@@ -151,10 +151,18 @@ public:
     virtual GpuHandle createMesh(const MeshUpload& mesh) = 0;
     virtual void destroyMesh(GpuHandle mesh) = 0;
 
-    // `pixels` is RGBA8 rows bottom-up (or null for uninitialised), six faces for a cube.
+    // `pixels` is RGBA8 rows bottom-up (one byte a texel for Alpha8; or null for uninitialised),
+    // six faces for a cube.
     virtual GpuHandle createTexture(const TextureDesc& desc, const void* pixels) = 0;
     virtual void updateTexture(GpuHandle texture, const TextureDesc& desc, const void* pixels) = 0;
     virtual void destroyTexture(GpuHandle texture) = 0;
+    // Writes a rectangle of a texture's texels (rows bottom-up, in the texture's format). Devices
+    // that keep no pixels ignore it.
+    virtual void updateTextureRegion(GpuHandle texture, const IntRect& region, const void* pixels) {
+        (void)texture;
+        (void)region;
+        (void)pixels;
+    }
 
     // A target is a colour texture (sampled through its handle like any texture) plus depth.
     virtual GpuHandle createRenderTarget(const RenderTargetDesc& desc) = 0;

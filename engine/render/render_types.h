@@ -15,6 +15,7 @@ enum class TextureFormat {
     Default,  // the device's default colour format (RGBA8 here)
     RFloat,   // one 32-bit float channel (depth maps written as colour)
     Depth,    // depth only
+    Alpha8,   // one byte a texel, sampled as white with it as alpha (glyph coverage)
 };
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Repeat, Clamp };

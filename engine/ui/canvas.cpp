@@ -12,14 +12,16 @@
 namespace engine {
 namespace {
 
-// Enabled canvases in the order they were enabled; objects freed without their hooks (at
-// teardown) read as null and are dropped.
-std::vector<Ref<Canvas>>& enabledCanvases() {
+std::vector<Ref<Canvas>>& registered() {
     static std::vector<Ref<Canvas>> canvases;
     return canvases;
 }
 
 }  // namespace
+
+const std::vector<Ref<Canvas>>& Canvas::enabledCanvases() {
+    return registered();
+}
 
 float Canvas::scaleFactorFor(int screenWidth, int screenHeight) const {
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenWidth <= 0 ||
@@ -50,16 +52,16 @@ void Canvas::awake() {
 }
 
 void Canvas::onEnable() {
-    enabledCanvases().emplace_back(this);
+    registered().emplace_back(this);
 }
 
 void Canvas::onDisable() {
-    std::erase(enabledCanvases(), Ref<Canvas>(this));
+    std::erase(registered(), Ref<Canvas>(this));
 }
 
 void Canvas::update() {
     // The interface's input runs once a frame, however many canvases there are.
-    auto& canvases = enabledCanvases();
+    auto& canvases = registered();
     std::erase_if(canvases, [](const Ref<Canvas>& c) { return !c; });
     if (!canvases.empty() && canvases.front() == this) {
         UiEvents::processFrame();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 #include "engine/math/math.h"
 
 namespace engine {
@@ -34,6 +37,10 @@ public:
     float scaleFactorFor(int screenWidth, int screenHeight) const;
     // For the current Screen size.
     float scaleFactor() const;
+
+    // Canvases enabled on active objects, in the order they were enabled; entries of canvases
+    // freed without their hooks (at teardown) read as null.
+    static const std::vector<Ref<Canvas>>& enabledCanvases();
 
     void awake() override;
     void onEnable() override;

@@ -19,6 +19,8 @@ struct UiQuad {
     Vector4 uv{0.0f, 0.0f, 1.0f, 1.0f};
     // Degrees anticlockwise on screen about the rectangle's centre.
     float rotation = 0.0f;
+
+    bool operator==(const UiQuad&) const = default;
 };
 
 // Something drawn on a canvas inside its object's rectangle, which may also catch presses.

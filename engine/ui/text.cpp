@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "engine/render/texture.h"
 #include "engine/ui/ui_fields.h"
 
 namespace engine {
 
-TextLayout Text::layout(const UiRect& rect, float scale) const {
+TextStyle Text::style(float scale) const {
     TextStyle style;
     style.pixelSize =
         std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
@@ -15,14 +14,28 @@ TextLayout Text::layout(const UiRect& rect, float scale) const {
     style.alignment = alignment;
     style.wrap = wrap;
     style.lineSpacing = lineSpacing;
-    return layoutText(text, rect, style);
+    return style;
+}
+
+const TextLayout& Text::layout(const UiRect& rect, float scale) const {
+    const TextStyle wanted = style(scale);
+    const bool same = layoutCount_ > 0 && laidText_ == text && laidRect_ == rect &&
+                      laidStyle_ == wanted && layout_.current();
+    if (!same) {
+        layout_ = layoutText(text, rect, wanted);
+        laidText_ = text;
+        laidRect_ = rect;
+        laidStyle_ = wanted;
+        ++layoutCount_;
+    }
+    return layout_;
 }
 
 void Text::populate(const UiRect& rect, float scale, std::vector<UiQuad>& out) {
     if (text.empty()) {
         return;
     }
-    const TextLayout laid = layout(rect, scale);
+    const TextLayout& laid = layout(rect, scale);
     const Color c = drawColor();
     for (const PlacedGlyph& g : laid.glyphs) {
         if (g.rect.width > 0.0f) {

@@ -20,10 +20,23 @@ public:
     bool wrap = true;
     float lineSpacing = 1.0f;
 
-    // The layout as drawn in `rect` at `scale` screen pixels per reference pixel.
-    TextLayout layout(const UiRect& rect, float scale) const;
+    // The layout as drawn in `rect` at `scale` screen pixels per reference pixel. Kept until
+    // the text, its style, the rectangle or its atlas's size changes.
+    const TextLayout& layout(const UiRect& rect, float scale) const;
     void populate(const UiRect& rect, float scale, std::vector<UiQuad>& out) override;
     void reflect(Reflector& r) override;
+
+    // Layouts made so far, for checking that an unchanged label is not laid out again.
+    size_t layoutCount() const { return layoutCount_; }
+
+private:
+    TextStyle style(float scale) const;
+
+    mutable TextLayout layout_;
+    mutable std::string laidText_;
+    mutable UiRect laidRect_;
+    mutable TextStyle laidStyle_;
+    mutable size_t layoutCount_ = 0;
 };
 
 }  // namespace engine

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "engine/render/texture.h"
-
 namespace engine {
 namespace {
 
@@ -17,19 +15,19 @@ bool isBlank(char32_t c) {
 // Measures and places one font's glyphs along a line.
 class LineMeasure {
 public:
-    explicit LineMeasure(GlyphAtlas& atlas) : atlas_(atlas) {}
+    explicit LineMeasure(SizedFont& font) : font_(font) {}
 
     float advance(char32_t c) {
         if (c == U'\t') {
-            return atlas_.glyph(U' ').advance * kTabSpaces;
+            return font_.glyph(U' ').advance * kTabSpaces;
         }
-        return atlas_.glyph(c).advance;
+        return font_.glyph(c).advance;
     }
     float kern(char32_t left, char32_t right) {
         if (left == 0) {
             return 0.0f;
         }
-        return atlas_.kerning(atlas_.glyph(left).index, atlas_.glyph(right).index);
+        return font_.kerning(font_.glyph(left).index, font_.glyph(right).index);
     }
     // Width of [from, to) without trailing blanks.
     float width(const std::u32string& s, size_t from, size_t to) {
@@ -46,7 +44,7 @@ public:
     }
 
 private:
-    GlyphAtlas& atlas_;
+    SizedFont& font_;
 };
 
 // One line's characters [from, to) of the text.
@@ -117,19 +115,20 @@ float horizontalStart(TextAnchor a, const UiRect& rect, float lineWidth) {
 
 TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle& style) {
     TextLayout layout;
-    GlyphAtlas* atlas = FontLibrary::atlas(style.fontStyle, style.pixelSize);
-    if (atlas == nullptr) {
+    layout.font = FontLibrary::font(style.fontStyle, style.pixelSize);
+    SizedFont* font = layout.font.get();
+    if (font == nullptr) {
         return layout;
     }
     std::u32string s = decodeUtf8(text);
     std::erase(s, U'\r');
-    // Rasterise everything first: a new glyph may replace the atlas texture, changing every uv.
+    // Rasterise everything first: a new glyph may grow the atlas, moving every uv.
     for (char32_t c : s) {
         if (c != U'\n') {
-            atlas->glyph(c);
+            font->glyph(c);
         }
     }
-    LineMeasure m(*atlas);
+    LineMeasure m(*font);
     std::vector<LineSpan> spans;
     size_t from = 0;
     while (true) {
@@ -142,12 +141,13 @@ TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle
         from = nl + 1;
     }
 
-    const float lineHeight = std::round(atlas->lineHeight() * style.lineSpacing);
+    const float lineHeight = std::round(font->lineHeight() * style.lineSpacing);
     const float contentHeight =
-        atlas->ascent() + atlas->descent() + lineHeight * static_cast<float>(spans.size() - 1);
+        font->ascent() + font->descent() + lineHeight * static_cast<float>(spans.size() - 1);
     float baseline =
-        std::round(verticalStart(style.alignment, rect, contentHeight) + atlas->ascent());
-    layout.atlas = atlas->texture().get();
+        std::round(verticalStart(style.alignment, rect, contentHeight) + font->ascent());
+    layout.atlas = font->texture();
+    layout.atlasVersion = font->atlas().version();
     for (const LineSpan& span : spans) {
         size_t end = span.to;
         while (end > span.from && isBlank(s[end - 1])) {
@@ -164,15 +164,16 @@ TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle
         for (size_t i = span.from; i < end; ++i) {
             const char32_t c = s[i];
             pen += m.kern(prev, c);
-            const Glyph& g = atlas->glyph(c);
+            const Glyph& g = font->glyph(c);
             PlacedGlyph placed;
             placed.codepoint = c;
             placed.glyphIndex = g.index;
             if (g.width > 0 && !isBlank(c)) {
+                // The box at this size; the bitmap comes from the bucket's atlas.
                 placed.rect = {std::round(pen) + static_cast<float>(g.left),
                                baseline + static_cast<float>(g.top), static_cast<float>(g.width),
                                static_cast<float>(g.height)};
-                placed.uv = atlas->uv(g);
+                placed.uv = font->uv(g);
             }
             layout.glyphs.push_back(placed);
             pen += m.advance(c);

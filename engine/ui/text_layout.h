@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +11,7 @@
 
 namespace engine {
 
-class Texture2D;
+class Texture;
 
 // Where text sits in its rectangle: upper, middle or lower, then left, centre or right.
 enum class TextAnchor {
@@ -32,6 +34,8 @@ struct TextStyle {
     // Breaks lines between words (inside a word too long for a line) to stay inside the width.
     bool wrap = true;
     float lineSpacing = 1.0f;
+
+    bool operator==(const TextStyle&) const = default;
 };
 
 // One character placed on screen, with where its pixels are in the atlas.
@@ -52,11 +56,17 @@ struct TextLine {
     size_t glyphCount = 0;
 };
 
-// A whole text laid out: every character in reading order, line by line.
+// A whole text laid out: every character in reading order, line by line. It holds its font,
+// so the atlas stays while the layout does.
 struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     std::vector<TextLine> lines;
-    Texture2D* atlas = nullptr;  // null when the font is unavailable
+    std::shared_ptr<SizedFont> font;  // null when the font is unavailable
+    Texture* atlas = nullptr;
+    // The atlas's version the uvs were taken at; another means they moved.
+    uint64_t atlasVersion = 0;
+
+    bool current() const { return font != nullptr && font->atlas().version() == atlasVersion; }
 };
 
 // Lays out UTF-8 text in a screen rectangle, pixel-aligned, with kerning.

@@ -4,6 +4,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/game_object.h"
+#include "engine/core/ref.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -18,21 +19,70 @@ UiRect screenRect() {
             static_cast<float>(Screen::displayHeight())};
 }
 
-// Canvases in tree order; a canvas's subtree is its own, canvases nested in it included.
-void findCanvases(GameObject& go, std::vector<Canvas*>& out) {
-    if (!go.activeSelf()) {
-        return;
-    }
-    if (Canvas* c = go.getComponent<Canvas>()) {
-        if (c->enabled()) {
-            out.push_back(c);
+template <class T, class F>
+void forEachComponent(const GameObject& go, F&& f) {
+    for (const auto& c : go.components()) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyRequested()) {
+            f(*t);
         }
-        return;
     }
-    Transform& t = go.transform();
-    for (size_t i = 0; i < t.childCount(); ++i) {
-        findCanvases(t.child(i)->gameObject(), out);
+}
+
+// A canvas draws on its own unless it sits inside another canvas's subtree (it is then part of
+// that one), and only when everything above it is active.
+bool drawsOnItsOwn(const Canvas& c) {
+    for (const Transform* t = c.transform().parent(); t != nullptr; t = t->parent()) {
+        const GameObject& go = t->gameObject();
+        if (!go.activeSelf() || go.getComponent<Canvas>() != nullptr) {
+            return false;
+        }
     }
+    return true;
+}
+
+size_t depthOf(const Transform* t) {
+    size_t depth = 0;
+    for (; t->parent() != nullptr; t = t->parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+size_t rootIndex(const GameObject& root) {
+    const std::vector<GameObject*>& roots = root.scene()->rootObjects();
+    return static_cast<size_t>(std::find(roots.begin(), roots.end(), &root) - roots.begin());
+}
+
+// Depth-first tree order over the active scene, then the persistent one.
+bool treeBefore(const Canvas& a, const Canvas& b, const Scene* activeScene) {
+    const Scene* sa = a.gameObject().scene();
+    const Scene* sb = b.gameObject().scene();
+    if (sa != sb) {
+        return sa == activeScene;
+    }
+    const Transform* ta = &a.transform();
+    const Transform* tb = &b.transform();
+    size_t da = depthOf(ta);
+    size_t db = depthOf(tb);
+    // An ancestor comes first; canvases never nest here, but the order stays total.
+    bool aDeeper = da > db;
+    for (; da > db; --da) {
+        ta = ta->parent();
+    }
+    for (; db > da; --db) {
+        tb = tb->parent();
+    }
+    if (ta == tb) {
+        return !aDeeper && &a != &b;
+    }
+    while (ta->parent() != tb->parent()) {
+        ta = ta->parent();
+        tb = tb->parent();
+    }
+    if (ta->parent() == nullptr) {
+        return rootIndex(ta->gameObject()) < rootIndex(tb->gameObject());
+    }
+    return ta->siblingIndex() < tb->siblingIndex();
 }
 
 void collect(GameObject& go, int parent, int canvas, std::vector<UiNode>& out) {
@@ -48,56 +98,71 @@ void collect(GameObject& go, int parent, int canvas, std::vector<UiNode>& out) {
 }
 
 bool catchesPointer(const GameObject& go) {
-    for (const Graphic* g : go.getComponents<Graphic>()) {
-        if (g->enabled() && g->raycastTarget) {
-            return true;
-        }
-    }
-    return false;
+    bool catches = false;
+    forEachComponent<Graphic>(
+        go, [&](const Graphic& g) { catches = catches || (g.enabled() && g.raycastTarget); });
+    return catches;
 }
 
 }  // namespace
 
 UiFrame UiFrame::capture() {
     UiFrame f;
+    f.recapture();
+    return f;
+}
+
+void UiFrame::recapture() {
+    nodes_.clear();
+    canvases_.clear();
+    scales_.clear();
     if (!World::exists()) {
-        return f;
+        return;
     }
     World& world = World::current();
-    for (Scene* scene : {&world.activeScene(), &world.persistentScene()}) {
-        for (GameObject* root : scene->rootObjects()) {
-            findCanvases(*root, f.canvases_);
+    const Scene* active = &world.activeScene();
+    const Scene* persistent = &world.persistentScene();
+    // Canvases register themselves while enabled, so nothing walks the scenes to find them.
+    for (const Ref<Canvas>& ref : Canvas::enabledCanvases()) {
+        Canvas* c = ref.get();
+        if (c == nullptr || c->destroyRequested()) {
+            continue;
+        }
+        const Scene* scene = c->gameObject().scene();
+        if ((scene == active || scene == persistent) && c->gameObject().activeSelf() &&
+            drawsOnItsOwn(*c)) {
+            canvases_.push_back(c);
         }
     }
-    std::stable_sort(f.canvases_.begin(), f.canvases_.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
+    std::sort(canvases_.begin(), canvases_.end(), [active](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) {
+            return a->sortingOrder < b->sortingOrder;
+        }
+        return treeBefore(*a, *b, active);
     });
-    for (size_t i = 0; i < f.canvases_.size(); ++i) {
-        f.scales_.push_back(f.canvases_[i]->scaleFactor());
-        collect(f.canvases_[i]->gameObject(), -1, static_cast<int>(i), f.nodes_);
+    for (size_t i = 0; i < canvases_.size(); ++i) {
+        scales_.push_back(canvases_[i]->scaleFactor());
+        collect(canvases_[i]->gameObject(), -1, static_cast<int>(i), nodes_);
     }
 
     // Controls tint graphics that may sit anywhere in the tree: reset all before any applies.
-    for (const UiNode& n : f.nodes_) {
-        for (Graphic* g : n.object->getComponents<Graphic>()) {
-            g->resetControlState();
-        }
+    for (const UiNode& n : nodes_) {
+        forEachComponent<Graphic>(*n.object, [](Graphic& g) { g.resetControlState(); });
     }
-    for (const UiNode& n : f.nodes_) {
-        for (Selectable* s : n.object->getComponents<Selectable>()) {
-            if (s->enabled()) {
-                s->refreshVisuals();
+    for (const UiNode& n : nodes_) {
+        forEachComponent<Selectable>(*n.object, [](Selectable& s) {
+            if (s.enabled()) {
+                s.refreshVisuals();
             }
-        }
+        });
     }
 
     const UiRect screen = screenRect();
-    for (UiNode& n : f.nodes_) {
-        const UiRect parent = n.parent < 0 ? screen : f.nodes_[static_cast<size_t>(n.parent)].rect;
+    for (UiNode& n : nodes_) {
+        const UiRect parent = n.parent < 0 ? screen : nodes_[static_cast<size_t>(n.parent)].rect;
         const RectTransform* rt = n.parent < 0 ? nullptr : n.object->getComponent<RectTransform>();
-        n.rect = rt != nullptr ? rt->computeRect(parent, f.scale(n.canvas)) : parent;
+        n.rect = rt != nullptr ? rt->computeRect(parent, scale(n.canvas)) : parent;
     }
-    return f;
 }
 
 const UiNode* UiFrame::find(const GameObject& go) const {
@@ -120,13 +185,19 @@ const UiNode* UiFrame::raycast(Vector2 point) const {
 
 std::vector<UiQuad> UiFrame::quads() const {
     std::vector<UiQuad> out;
+    quads(out);
+    return out;
+}
+
+void UiFrame::quads(std::vector<UiQuad>& out) const {
+    out.clear();
     for (const UiNode& n : nodes_) {
         const size_t first = out.size();
-        for (Graphic* g : n.object->getComponents<Graphic>()) {
-            if (g->enabled() && g->shown()) {
-                g->populate(n.rect, scale(n.canvas), out);
+        forEachComponent<Graphic>(*n.object, [&](Graphic& g) {
+            if (g.enabled() && g.shown()) {
+                g.populate(n.rect, scale(n.canvas), out);
             }
-        }
+        });
         // A graphic turns with its own object's rotation about z; layout stays upright.
         const float turn = n.object->transform().localEulerAngles().z;
         for (size_t i = first; i < out.size(); ++i) {
@@ -136,7 +207,6 @@ std::vector<UiQuad> UiFrame::quads() const {
     std::erase_if(out, [](const UiQuad& q) {
         return q.color.a <= 0.0f || q.rect.width <= 0.0f || q.rect.height <= 0.0f;
     });
-    return out;
 }
 
 std::optional<UiRect> uiScreenRect(const GameObject& go) {

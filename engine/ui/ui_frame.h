@@ -29,6 +29,8 @@ struct UiNode {
 class UiFrame {
 public:
     static UiFrame capture();
+    // Captures again into this frame, reusing its storage.
+    void recapture();
 
     const std::vector<UiNode>& nodes() const { return nodes_; }
     const std::vector<Canvas*>& canvases() const { return canvases_; }
@@ -39,6 +41,8 @@ public:
     const UiNode* raycast(Vector2 point) const;
     // Everything drawn, in draw order.
     std::vector<UiQuad> quads() const;
+    // The same into `out`, cleared first.
+    void quads(std::vector<UiQuad>& out) const;
 
 private:
     std::vector<UiNode> nodes_;

@@ -28,14 +28,14 @@ struct QuadMesh {
     std::vector<uint16_t> indices16;
 };
 
-QuadMesh buildMesh(const std::vector<UiQuad>& quads) {
-    QuadMesh m;
+void buildMesh(const std::vector<UiQuad>& quads, QuadMesh& m) {
+    m.positions.clear();
+    m.colors.clear();
+    m.uv.clear();
+    m.indices32.clear();
+    m.indices16.clear();
     const size_t vertexCount = quads.size() * 4;
-    m.positions.reserve(vertexCount);
-    m.colors.reserve(vertexCount);
-    m.uv.reserve(vertexCount);
-    std::vector<uint32_t> indices;
-    indices.reserve(quads.size() * 6);
+    const bool wide = vertexCount > 0xFFFF;
     for (const UiQuad& q : quads) {
         const auto base = static_cast<uint32_t>(m.positions.size());
         const Vector4 c = q.color.toVector();
@@ -61,25 +61,73 @@ QuadMesh buildMesh(const std::vector<UiQuad>& quads) {
         m.colors.insert(m.colors.end(), {c, c, c, c});
         m.uv.insert(m.uv.end(),
                     {{q.uv.x, q.uv.w}, {q.uv.z, q.uv.w}, {q.uv.z, q.uv.y}, {q.uv.x, q.uv.y}});
-        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        const uint32_t quad[] = {base, base + 1, base + 2, base, base + 2, base + 3};
+        if (wide) {
+            m.indices32.insert(m.indices32.end(), std::begin(quad), std::end(quad));
+        } else {
+            m.indices16.insert(m.indices16.end(), std::begin(quad), std::end(quad));
+        }
     }
-    if (vertexCount <= 0xFFFF) {
-        m.indices16.assign(indices.begin(), indices.end());
-    } else {
-        m.indices32 = std::move(indices);
+}
+
+// What the interface drew last: an unchanged interface draws its mesh again, and every buffer
+// is reused so a steady frame allocates nothing. Never freed: the mesh may outlive its device.
+struct UiDrawState {
+    UiFrame frame;
+    std::vector<UiQuad> quads;
+    std::vector<UiQuad> meshQuads;
+    QuadMesh mesh;
+    GpuHandle gpuMesh = 0;
+    uint64_t gpuDevice = 0;
+    size_t meshesMade = 0;
+};
+
+UiDrawState& drawState() {
+    static auto* state = new UiDrawState();
+    return *state;
+}
+
+// The mesh of `quads` on `device`, made again only when they differ from the last ones.
+GpuHandle meshFor(RenderDevice& device, UiDrawState& st) {
+    if (st.gpuMesh != 0 && st.gpuDevice == device.serial() && st.quads == st.meshQuads) {
+        return st.gpuMesh;
     }
-    return m;
+    if (st.gpuMesh != 0 && st.gpuDevice == device.serial()) {
+        device.destroyMesh(st.gpuMesh);
+    }
+    st.meshQuads = st.quads;
+    buildMesh(st.quads, st.mesh);
+    MeshUpload upload;
+    upload.positions = &st.mesh.positions;
+    upload.colors = &st.mesh.colors;
+    upload.uv = &st.mesh.uv;
+    const bool wide = !st.mesh.indices32.empty();
+    upload.indices =
+        wide ? static_cast<const void*>(st.mesh.indices32.data()) : st.mesh.indices16.data();
+    upload.indexCount = st.quads.size() * 6;
+    upload.indexFormat = wide ? IndexFormat::UInt32 : IndexFormat::UInt16;
+    st.gpuMesh = device.createMesh(upload);
+    st.gpuDevice = device.serial();
+    ++st.meshesMade;
+    return st.gpuMesh;
 }
 
 }  // namespace
 
+size_t uiMeshesMade() {
+    return drawState().meshesMade;
+}
+
 void drawUi(RenderDevice& device) {
-    const std::vector<UiQuad> quads = UiFrame::capture().quads();
-    if (quads.empty()) {
+    UiDrawState& st = drawState();
+    st.frame.recapture();
+    st.frame.quads(st.quads);
+    if (st.quads.empty()) {
         return;
     }
+    const std::vector<UiQuad>& quads = st.quads;
     static bool reportedMissing = false;
-    std::shared_ptr<Shader> shader = Shader::find(kShaderName);
+    const std::shared_ptr<Shader> shader = Shader::find(kShaderName);
     const GpuHandle program = shader ? shader->program(0, {}) : 0;
     if (program == 0) {
         if (!reportedMissing) {
@@ -89,17 +137,7 @@ void drawUi(RenderDevice& device) {
         }
         return;
     }
-
-    const QuadMesh m = buildMesh(quads);
-    MeshUpload upload;
-    upload.positions = &m.positions;
-    upload.colors = &m.colors;
-    upload.uv = &m.uv;
-    const bool wide = !m.indices32.empty();
-    upload.indices = wide ? static_cast<const void*>(m.indices32.data()) : m.indices16.data();
-    upload.indexCount = quads.size() * 6;
-    upload.indexFormat = wide ? IndexFormat::UInt32 : IndexFormat::UInt16;
-    const GpuHandle mesh = device.createMesh(upload);
+    const GpuHandle mesh = meshFor(device, st);
 
     const float w = static_cast<float>(Screen::displayWidth());
     const float h = static_cast<float>(Screen::displayHeight());
@@ -137,7 +175,6 @@ void drawUi(RenderDevice& device) {
         RenderStats::counter().triangles += static_cast<int>((end - first) * 2);
         first = end;
     }
-    device.destroyMesh(mesh);
 }
 
 void installUiOverlay() {

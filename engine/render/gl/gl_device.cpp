@@ -148,6 +148,17 @@ public:
         }
     }
 
+    void updateTextureRegion(GpuHandle handle, const IntRect& region, const void* pixels) override {
+        auto it = textures_.find(handle);
+        if (it == textures_.end() || it->second.desc.cube || region.x < 0 || region.y < 0 ||
+            region.width <= 0 || region.height <= 0 ||
+            region.x + region.width > it->second.desc.width ||
+            region.y + region.height > it->second.desc.height) {
+            return;
+        }
+        it->second.updateRegion(region, pixels);
+    }
+
     void destroyTexture(GpuHandle handle) override {
         auto it = textures_.find(handle);
         if (it != textures_.end()) {

@@ -61,23 +61,39 @@ void applySampling(GLenum target, FilterMode filter, WrapMode wrap, bool mipmaps
 
 namespace {
 
+// Alpha8 is a red texture read back as (1, 1, 1, red): samplers see what an RGBA white
+// texture with the coverage in alpha gave, at a quarter of the memory.
+void applyAlphaSwizzle(GLenum target) {
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, GL_RED);
+}
+
 void uploadImages(const TextureDesc& desc, GLenum target, const void* pixels, bool allocate) {
     const auto* bytes = static_cast<const uint8_t*>(pixels);
+    const bool alpha = desc.format == TextureFormat::Alpha8;
+    const GLint internalFormat = alpha ? GL_R8 : GL_RGBA8;
+    const GLenum format = alpha ? GL_RED : GL_RGBA;
     int faces = desc.cube ? 6 : 1;
     int height = desc.cube ? desc.width : desc.height;
-    size_t faceBytes = static_cast<size_t>(desc.width) * static_cast<size_t>(height) * 4;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    size_t faceBytes =
+        static_cast<size_t>(desc.width) * static_cast<size_t>(height) * (alpha ? 1 : 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alpha ? 1 : 4);
     for (int face = 0; face < faces; ++face) {
         GLenum imageTarget =
             desc.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face) : target;
         const uint8_t* data = bytes ? bytes + faceBytes * static_cast<size_t>(face) : nullptr;
         if (allocate) {
-            glTexImage2D(imageTarget, 0, GL_RGBA8, desc.width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         data);
+            glTexImage2D(imageTarget, 0, internalFormat, desc.width, height, 0, format,
+                         GL_UNSIGNED_BYTE, data);
         } else if (data != nullptr) {
-            glTexSubImage2D(imageTarget, 0, 0, 0, desc.width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+            glTexSubImage2D(imageTarget, 0, 0, 0, desc.width, height, format, GL_UNSIGNED_BYTE,
                             data);
         }
+    }
+    if (alpha) {
+        applyAlphaSwizzle(target);
     }
     if (desc.mipmaps && pixels != nullptr) {
         glGenerateMipmap(target);
@@ -110,6 +126,15 @@ void GlTexture::update(const TextureDesc& newDesc, const void* pixels) {
     glBindTexture(target, id);
     uploadImages(desc, target, pixels, false);
     applySampling(target, desc.filter, desc.wrap, desc.mipmaps);
+    glBindTexture(target, 0);
+}
+
+void GlTexture::updateRegion(const IntRect& region, const void* pixels) {
+    const bool alpha = desc.format == TextureFormat::Alpha8;
+    glBindTexture(target, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alpha ? 1 : 4);
+    glTexSubImage2D(target, 0, region.x, region.y, region.width, region.height,
+                    alpha ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glBindTexture(target, 0);
 }
 

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-// A sampled GL texture (2D or cube), RGBA8 from the CPU.
+// A sampled GL texture (2D or cube), RGBA8 (or Alpha8) from the CPU.
 struct GlTexture {
     GLuint id = 0;
     GLenum target = GL_TEXTURE_2D;
@@ -19,6 +19,8 @@ struct GlTexture {
     static GlTexture create(const TextureDesc& desc, const void* pixels);
     // Replaces the pixels, reallocating when the size or kind changed.
     void update(const TextureDesc& newDesc, const void* pixels);
+    // A 2D texture's rectangle, inside its size.
+    void updateRegion(const IntRect& region, const void* pixels);
     void destroy();
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ui_test_support.h"
 
 namespace engine::ui_test {
@@ -139,6 +141,56 @@ TEST_F(LayoutTest, TopMostTargetTakesTheHitAndDrawOrderMatches) {
     top->getComponent<Canvas>()->setEnabled(false);
     EXPECT_EQ(uiRaycast(centre + Vector2{200, 0}), &back->gameObject());
     EXPECT_EQ(UiFrame::capture().quads().size(), 2u);  // back and ghost
+}
+
+TEST_F(LayoutTest, CanvasesDrawWhileEnabledInTreeOrderWhateverOrderTheyWereEnabledIn) {
+    GameObject* holder = GameObject::create("Holder");
+    GameObject* first = GameObject::create("First", &holder->transform());
+    GameObject* second = GameObject::create("Second", &holder->transform());
+    first->addComponent<Canvas>();
+    second->addComponent<Canvas>();
+    const Color red{1, 0, 0, 1};
+    const Color green{0, 1, 0, 1};
+    const Color blue{0, 0, 1, 1};
+    imageAt("A", first, {0, 0}, {10, 10}, red);
+    imageAt("B", second, {0, 0}, {10, 10}, green);
+    // A canvas inside another is part of that one's tree, not drawn twice.
+    GameObject* inner = place("Inner", second, {0.5f, 0.5f}, {0, 0}, {50, 50});
+    inner->addComponent<Canvas>();
+    imageAt("C", inner, {0, 0}, {10, 10}, blue);
+    auto drawn = [] {
+        std::vector<Color> out;
+        for (const UiQuad& q : UiFrame::capture().quads()) {
+            out.push_back(q.color);
+        }
+        return out;
+    };
+    const std::vector<Color> all{red, green, blue};
+    Canvas* firstCanvas = first->getComponent<Canvas>();
+
+    struct Case {
+        const char* step;
+        std::function<void()> apply;
+        std::vector<Color> expected;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, all},
+        {"first disabled", [&] { firstCanvas->setEnabled(false); }, {green, blue}},
+        {"first enabled again, after second", [&] { firstCanvas->setEnabled(true); }, all},
+        {"holder inactive", [&] { holder->setActive(false); }, {}},
+        {"holder active again", [&] { holder->setActive(true); }, all},
+        {"second's object inactive", [&] { second->setActive(false); }, {red}},
+        {"second active again", [&] { second->setActive(true); }, all},
+        {"second raised",
+         [&] { second->getComponent<Canvas>()->sortingOrder = -1; },
+         {green, blue, red}},
+        {"first destroyed", [&] { destroy(firstCanvas); }, {green, blue}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        c.apply();
+        EXPECT_EQ(drawn(), c.expected);
+    }
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/render/texture.h"
 #include "engine/ui/font.h"
 #include "engine/ui/text.h"
 #include "engine/ui/text_layout.h"
@@ -18,16 +18,20 @@
 namespace engine::ui_test {
 namespace {
 
-// How much ink the texture holds under a uv rectangle (bottom-left xy, top-right zw).
-int inkUnder(const Texture2D& t, const Vector4& uv) {
+// How much ink the atlas holds under a uv rectangle (bottom-left xy, top-right zw; atlas rows
+// run down with v).
+int inkUnder(const GlyphAtlas& atlas, const Vector4& uv) {
+    const std::vector<uint8_t> image = atlas.image();
+    const auto w = static_cast<float>(atlas.width());
+    const auto h = static_cast<float>(atlas.height());
     int ink = 0;
-    const int x0 = static_cast<int>(std::floor(uv.x * static_cast<float>(t.width())));
-    const int x1 = static_cast<int>(std::ceil(uv.z * static_cast<float>(t.width())));
-    const int y0 = static_cast<int>(std::floor(uv.y * static_cast<float>(t.height())));
-    const int y1 = static_cast<int>(std::ceil(uv.w * static_cast<float>(t.height())));
+    const int x0 = static_cast<int>(std::floor(uv.x * w));
+    const int x1 = static_cast<int>(std::ceil(uv.z * w));
+    const int y0 = static_cast<int>(std::floor(std::min(uv.y, uv.w) * h));
+    const int y1 = static_cast<int>(std::ceil(std::max(uv.y, uv.w) * h));
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            ink += t.getPixel(x, y).a > 0.0f ? 1 : 0;
+            ink += image[static_cast<size_t>(y * atlas.width() + x)] > 0 ? 1 : 0;
         }
     }
     return ink;
@@ -82,7 +86,7 @@ TEST(TextLayoutTest, MultiplicationSignAndDollarDrawFromTheAtlas) {
             continue;
         }
         EXPECT_GT(g.rect.width, 0.0f);
-        EXPECT_GT(inkUnder(*layout.atlas, g.uv), 0) << "the uv rectangle holds the glyph";
+        EXPECT_GT(inkUnder(layout.font->atlas(), g.uv), 0) << "the uv rectangle holds the glyph";
     }
     // Each glyph starts right of the one before.
     EXPECT_LT(layout.glyphs[0].rect.x, layout.glyphs[2].rect.x);
@@ -92,9 +96,10 @@ TEST(TextLayoutTest, MultiplicationSignAndDollarDrawFromTheAtlas) {
 TEST(TextLayoutTest, GlyphsKeepTheirPixelsWhenTheAtlasGrows) {
     TextStyle style;
     style.pixelSize = 48;
-    GlyphAtlas* atlas = FontLibrary::atlas(FontStyle::Normal, style.pixelSize);
-    ASSERT_NE(atlas, nullptr);
-    const Texture2D* before = atlas->texture().get();
+    const TextLayout first = layoutText("A", {0, 0, 4000, 4000}, style);
+    ASSERT_TRUE(first.current());
+    GlyphAtlas& atlas = first.font->atlas();
+    const int heightBefore = atlas.height();
     std::u32string many;
     for (char32_t c = 0x100; c < 0x180; ++c) {
         many += c;
@@ -103,11 +108,14 @@ TEST(TextLayoutTest, GlyphsKeepTheirPixelsWhenTheAtlasGrows) {
         many += c;
     }
     const TextLayout layout = layoutText(encodeUtf8(many) + "A", {0, 0, 4000, 4000}, style);
-    ASSERT_NE(layout.atlas, before) << "the extra glyphs need a taller atlas";
+    ASSERT_GT(atlas.height(), heightBefore) << "the extra glyphs need a taller atlas";
+    EXPECT_EQ(layout.atlas, first.atlas) << "the same texture, made again taller";
+    EXPECT_FALSE(first.current()) << "the first layout's uvs moved";
+    EXPECT_TRUE(layout.current());
     const PlacedGlyph& a = layout.glyphs.back();
     ASSERT_EQ(a.codepoint, U'A');
-    EXPECT_GT(inkUnder(*layout.atlas, a.uv), 0);
-    EXPECT_EQ(a.uv, atlas->uv(atlas->glyph(U'A')));
+    EXPECT_GT(inkUnder(atlas, a.uv), 0);
+    EXPECT_EQ(a.uv, layout.font->uv(layout.font->glyph(U'A')));
 }
 
 TEST(TextLayoutTest, WrappingKeepsLinesInsideTheWidth) {
@@ -152,9 +160,9 @@ TEST(TextLayoutTest, WrappingKeepsLinesInsideTheWidth) {
 
 TEST(TextLayoutTest, AlignmentPlacesTheTextInItsRectangle) {
     const UiRect rect{100, 50, 400, 200};
-    GlyphAtlas* atlas = FontLibrary::atlas(FontStyle::Normal, 28);
-    ASSERT_NE(atlas, nullptr);
-    const float height = atlas->ascent() + atlas->descent();
+    const std::shared_ptr<SizedFont> font = FontLibrary::font(FontStyle::Normal, 28);
+    ASSERT_NE(font, nullptr);
+    const float height = font->ascent() + font->descent();
     for (int a = 0; a < 9; ++a) {
         SCOPED_TRACE(a);
         TextStyle style;
@@ -167,7 +175,7 @@ TEST(TextLayoutTest, AlignmentPlacesTheTextInItsRectangle) {
         const float expectedTop[] = {rect.y, rect.y + (rect.height - height) / 2,
                                      rect.bottom() - height};
         EXPECT_NEAR(line.left, expectedLeft[a % 3], 1.0f);
-        EXPECT_NEAR(line.baseline - atlas->ascent(), expectedTop[a / 3], 1.0f);
+        EXPECT_NEAR(line.baseline - font->ascent(), expectedTop[a / 3], 1.0f);
         // Pixel-aligned, so glyphs stay sharp.
         EXPECT_EQ(line.left, std::round(line.left));
         EXPECT_EQ(layout.glyphs[0].rect.y, std::round(layout.glyphs[0].rect.y));
@@ -200,30 +208,123 @@ TEST(FontLibraryTest, FontFilesComeFromTheAssetSettingAndFailOnce) {
     std::filesystem::remove_all(dir);
 }
 
-using TextAtlasTest = UiTest;
-
-TEST_F(TextAtlasTest, AtlasIsBuiltOncePerFontSizeAndStyle) {
-    FontLibrary::clear();
-    layoutText("Score", {0, 0, 300, 50}, TextStyle{});
-    const TextLayout second = layoutText("$ 400", {0, 0, 300, 50}, TextStyle{});
-    EXPECT_EQ(FontLibrary::atlasCount(), 1u);
-    EXPECT_EQ(second.atlas, FontLibrary::atlas(FontStyle::Normal, 28)->texture().get());
-
-    // A 28-point label on a 1.5x canvas draws from the 42-pixel atlas, every frame the same one.
-    Screen::setSize(2560, 1080);
-    GameObject* canvas = makeCanvas();
-    auto* label = place("Label", canvas, {0.5f, 0.5f}, {0, 0}, {300, 60})->addComponent<Text>();
-    label->text = "x2";
-    for (int frame = 0; frame < 2; ++frame) {
-        const std::vector<UiQuad> quads = UiFrame::capture().quads();
-        ASSERT_EQ(quads.size(), 2u);
-        EXPECT_EQ(quads[0].texture, FontLibrary::atlas(FontStyle::Normal, 42)->texture().get());
-        EXPECT_EQ(quads[0].color, label->color);
+class TextAtlasTest : public UiTest {
+protected:
+    static Text* label(GameObject* canvas, const std::string& name, const std::string& text,
+                       int fontSize, Vector2 size = {600, 80}) {
+        auto* t = place(name, canvas, {0.5f, 0.5f}, {0, 0}, size)->addComponent<Text>();
+        t->text = text;
+        t->fontSize = fontSize;
+        return t;
     }
+};
+
+TEST_F(TextAtlasTest, NearbySizesShareOneAtlasAndEachKeepsItsOwnMetrics) {
+    FontLibrary::clear();
+    GameObject* canvas = makeCanvas();
+    Text* small = label(canvas, "Small", "Wx", 26);
+    Text* exact = label(canvas, "Exact", "Wx", 28);
+    const std::vector<UiQuad> quads = UiFrame::capture().quads();
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_EQ(FontLibrary::atlasCount(), 1u) << "26 px draws from the 28 px atlas";
+    EXPECT_EQ(quads[0].texture, quads[2].texture);
+    EXPECT_EQ(quads[0].uv, quads[2].uv) << "the same bitmap for the same glyph";
+    // Boxes and advances are the text's own size, not the atlas's.
+    EXPECT_LT(quads[0].rect.width, quads[2].rect.width);
+    EXPECT_LT(small->layout(quads[0].rect, 1.0f).lines[0].width,
+              exact->layout(quads[2].rect, 1.0f).lines[0].width);
+
+    // On a 1.5x canvas they are 39 and 42 px: the 40 and 48 px buckets, and the 28 px atlas
+    // goes with its last text.
+    Screen::setSize(1920, 1080);
+    const Texture* regular = UiFrame::capture().quads()[2].texture;
     EXPECT_EQ(FontLibrary::atlasCount(), 2u);
-    label->fontStyle = FontStyle::Bold;
+    exact->fontStyle = FontStyle::Bold;
+    EXPECT_NE(UiFrame::capture().quads()[2].texture, regular) << "bold is another face";
+    EXPECT_EQ(FontLibrary::atlasCount(), 2u);
+}
+
+TEST_F(TextAtlasTest, AnAtlasIsFreedWithTheLastTextUsingIt) {
+    FontLibrary::clear();
+    GameObject* canvas = makeCanvas();
+    Text* a = label(canvas, "A", "Score", 40);
+    Text* b = label(canvas, "B", "$ 400", 40);
     UiFrame::capture().quads();
-    EXPECT_EQ(FontLibrary::atlasCount(), 3u);
+    ASSERT_EQ(FontLibrary::atlasCount(), 1u);
+    destroyImmediate(&a->gameObject());
+    UiFrame::capture().quads();
+    EXPECT_EQ(FontLibrary::atlasCount(), 1u) << "the other label still draws from it";
+    b->fontSize = 96;
+    UiFrame::capture().quads();
+    EXPECT_EQ(FontLibrary::atlasCount(), 1u) << "only the 96 px one is left";
+    destroyImmediate(&b->gameObject());
+    EXPECT_EQ(FontLibrary::atlasCount(), 0u);
+}
+
+TEST_F(TextAtlasTest, ALabelIsLaidOutAgainOnlyWhenSomethingItDependsOnChanges) {
+    FontLibrary::clear();
+    GameObject* canvas = makeCanvas();
+    Text* t = label(canvas, "Label", "Speed 10", 30);
+    auto* rt = t->gameObject().getComponent<RectTransform>();
+    Text* other = label(canvas, "Other", "", 30);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool laidOutAgain;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"the colour",
+         [&] {
+             t->color = {1, 0, 0, 1};
+         },
+         false},
+        {"the text", [&] { t->text = "Speed 11"; }, true},
+        {"the same text again", [&] { t->text = "Speed 11"; }, false},
+        {"the size", [&] { t->fontSize = 32; }, true},
+        {"the rectangle",
+         [&] {
+             rt->sizeDelta = {500, 80};
+         },
+         true},
+        {"the alignment", [&] { t->alignment = TextAnchor::MiddleCenter; }, true},
+        {"the screen", [] { Screen::setSize(1600, 900); }, true},
+        {"another label's glyphs grow the shared atlas",
+         [&] {
+             std::string many;
+             for (char32_t c = 0x100; c < 0x250; ++c) {
+                 many += encodeUtf8(std::u32string(1, c));
+             }
+             other->text = many;
+             other->fontSize = t->fontSize;
+             other->gameObject().getComponent<RectTransform>()->sizeDelta = {4000, 4000};
+             UiFrame::capture().quads();
+         },
+         true},
+    };
+    UiFrame::capture().quads();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const size_t before = t->layoutCount();
+        c.apply();
+        const std::vector<UiQuad> quads = UiFrame::capture().quads();
+        EXPECT_EQ(t->layoutCount() - before, c.laidOutAgain ? 1u : 0u);
+        // Whatever was kept still matches a fresh layout.
+        const UiFrame frame = UiFrame::capture();
+        const UiRect rect = frame.find(t->gameObject())->rect;
+        TextStyle style;
+        style.pixelSize =
+            static_cast<int>(std::lround(static_cast<float>(t->fontSize) * frame.scale(0)));
+        style.alignment = t->alignment;
+        const TextLayout fresh = layoutText(t->text, rect, style);
+        const TextLayout& kept = t->layout(rect, frame.scale(0));
+        ASSERT_EQ(kept.glyphs.size(), fresh.glyphs.size());
+        for (size_t i = 0; i < kept.glyphs.size(); ++i) {
+            EXPECT_EQ(kept.glyphs[i].rect, fresh.glyphs[i].rect);
+            EXPECT_EQ(kept.glyphs[i].uv, fresh.glyphs[i].uv);
+        }
+        EXPECT_EQ(quads.front().color, t->color);
+    }
 }
 
 }  // namespace

@@ -127,5 +127,44 @@ TEST_F(UiGlTest, ImagesAndTextLandWhereTheLayoutPutsThem) {
     EXPECT_GT(inkInRow(top + 2), 3 * inkInRow(bottom - 2));
 }
 
+TEST_F(UiGlTest, AnUnchangedInterfaceReusesItsMeshAndGlyphsComeBackOnANewDevice) {
+    GameObject* panel = place("Panel", canvas, {0.5f, 0.5f}, {0, 0}, {300, 160});
+    panel->addComponent<Image>()->color = {1, 1, 1, 1};
+    auto* label = GameObject::create("Label", &panel->transform())->addComponent<Text>();
+    label->text = "Hi";
+    label->fontSize = 70;  // between atlas sizes: drawn from a larger bitmap
+    label->color = {0, 0, 0, 1};
+    label->alignment = TextAnchor::MiddleCenter;
+    auto ink = [](const std::vector<uint8_t>& px) {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                n += at(px, x, y).r < 128 ? 1 : 0;
+            }
+        }
+        return n;
+    };
+
+    const std::vector<uint8_t> first = draw();
+    const int drawnInk = ink(first);
+    ASSERT_GT(drawnInk, 200) << "no text drawn";
+    const size_t meshes = uiMeshesMade();
+    EXPECT_EQ(draw(), first);
+    EXPECT_EQ(uiMeshesMade(), meshes) << "nothing changed, so the mesh is drawn again";
+    label->text = "Hi!";
+    EXPECT_GT(ink(draw()), drawnInk);
+    EXPECT_EQ(uiMeshesMade(), meshes + 1);
+    label->text = "Hi";
+
+    // Nothing of the atlas is kept on the CPU: a new device gets it rasterised again.
+    RenderDevice::setCurrent(nullptr);
+    Shader::clearLibrary();
+    gl_.reset();
+    gl_ = makeGlDevice(kWidth, kHeight, true);
+    RenderDevice::setCurrent(gl_.get());
+    Shader::loadLibrary();
+    EXPECT_EQ(draw(), first);
+}
+
 }  // namespace
 }  // namespace engine::ui_test
