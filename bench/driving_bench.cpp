@@ -2,6 +2,7 @@
 // headless: frame time with the GL device and with the null device (every engine step of the
 // frame without GPU work), and the frame's draw calls and triangles summed over all passes, with
 // the shadow pass's part, as counters. Budget: at most 150 draw calls and 200,000 triangles.
+// The same frame from the lake viewpoint (the mirror lake in view), and both with the sun on.
 // The same climb at night, its frames taking turns with the headlights and moonlight on and
 // off: goal, the lit frame at most 1.10 of the unlit one with no extra draw calls.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include "ambience/night_lights.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -18,6 +20,7 @@
 #include "engine/render/light.h"
 #include "game/game_play.h"
 #include "headless_frame.h"
+#include "rendering/reflection/mirror_viewpoint.h"
 #include "vehicle/headlights.h"
 
 namespace {
@@ -26,32 +29,62 @@ namespace {
 constexpr int kWarmUpFrames = 120;
 constexpr int kMeasuredFrames = 400;
 
-void drivingFrame(benchmark::State& state, bool gl) {
+enum class View { Driving, Lake };
+
+void drivingFrame(benchmark::State& state, bool gl, View view, bool sun) {
     bench::HeadlessFrame headless(state, gl);
-    headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}}, [&](engine::Engine& eng) {
-        eng.frame(bench::kFrameSeconds);
-        if (game::GamePlay::instance) {
-            game::GamePlay::instance->okObjective();
-        }
-        engine::Input::queueKey(engine::KeyCode::UpArrow, true);
-        for (int i = 0; i < kWarmUpFrames; ++i) {
-            eng.frame(bench::kFrameSeconds);
-        }
-        headless.measure(state, eng);
-        const double frames = static_cast<double>(state.iterations());
-        state.counters["draw_call_budget_used"] =
-            state.counters["draw_calls"].value / frames / 150.0;
-        state.counters["triangle_budget_used"] =
-            state.counters["triangles"].value / frames / 200000.0;
-    });
+    headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}, {"soo", sun ? 1 : 0}},
+                     [&](engine::Engine& eng) {
+                         eng.frame(bench::kFrameSeconds);
+                         if (game::GamePlay::instance) {
+                             game::GamePlay::instance->okObjective();
+                         }
+                         if (view == View::Lake) {
+                             engine::GameObject* at = engine::GameObject::find("/LakeViewpoint");
+                             auto* lake = at != nullptr
+                                              ? at->getComponent<rendering::MirrorViewpoint>()
+                                              : nullptr;
+                             if (lake == nullptr) {
+                                 state.SkipWithError("the driving scene has no lake viewpoint");
+                                 return;
+                             }
+                             lake->Show(true);
+                         }
+                         engine::Input::queueKey(engine::KeyCode::UpArrow, true);
+                         for (int i = 0; i < kWarmUpFrames; ++i) {
+                             eng.frame(bench::kFrameSeconds);
+                         }
+                         headless.measure(state, eng);
+                         const double frames = static_cast<double>(state.iterations());
+                         state.counters["draw_call_budget_used"] =
+                             state.counters["draw_calls"].value / frames / 150.0;
+                         state.counters["triangle_budget_used"] =
+                             state.counters["triangles"].value / frames / 200000.0;
+                     });
 }
 
 // A fixed count keeps every measured frame on the climb, before the goal's finish view.
-BENCHMARK_CAPTURE(drivingFrame, gl, true)
+BENCHMARK_CAPTURE(drivingFrame, gl, true, View::Driving, false)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(kMeasuredFrames);
-BENCHMARK_CAPTURE(drivingFrame, null, false)
+BENCHMARK_CAPTURE(drivingFrame, null, false, View::Driving, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kMeasuredFrames);
+BENCHMARK_CAPTURE(drivingFrame, lake_gl, true, View::Lake, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kMeasuredFrames);
+BENCHMARK_CAPTURE(drivingFrame, lake_null, false, View::Lake, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kMeasuredFrames);
+BENCHMARK_CAPTURE(drivingFrame, sun_gl, true, View::Driving, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kMeasuredFrames);
+BENCHMARK_CAPTURE(drivingFrame, lake_sun_gl, true, View::Lake, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(kMeasuredFrames);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/cpu_count.h"
 #include "engine/render/terrain_data.h"
 #include "engine/render/terrain_generators.h"
 #include "rendering/terrain/alpha_map.h"
@@ -139,8 +140,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void summary() const {
-        std::printf("\nspeed-up over the reference (same run, %u hardware threads)\n",
-                    std::thread::hardware_concurrency());
+        std::printf("\nspeed-up over the reference (same run, %d CPUs to run on)\n",
+                    engine::availableCpus());
         std::printf("%-8s %12s %12s %12s %10s %10s\n", "N", "reference", "fast 1", "fast all",
                     "x 1 thr", "x all");
         for (const char* n : {"256", "512", "1024"}) {

@@ -278,7 +278,7 @@ void registerHillWorldGenerators() {
             paramOr(p, "alphamapResolution", s.alphamapResolution, "terrain.hillWorld");
         s.paint = paramOr(p, "paint", s.paint, "terrain.hillWorld");
         s.seed = seed;
-        return engine::GeneratedAsset{makeHillWorldTerrain(layout, s), typeid(engine::TerrainData)};
+        return engine::copiedForEveryLoad(makeHillWorldTerrain(layout, s));
     });
     engine::Generators::add("mesh.road", [](const json& p, uint64_t) {
         const HillWorldLayout layout = loadHillWorldLayout(paramText(p, "layout", "mesh.road"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/generated_cache.h"
 #include "engine/core/image_size.h"
 #include "engine/core/log.h"
 
@@ -42,6 +43,11 @@ void Application::openURL(std::string_view url) {
 
 void Application::setUrlOpener(std::function<void(std::string_view)> opener) {
     urlOpener() = std::move(opener);
+}
+
+void Application::lowMemory() {
+    const size_t released = GeneratedCache::releaseUnused();
+    Log::engineInfo("low memory: released " + std::to_string(released) + " generated assets");
 }
 
 void Application::reset() {

@@ -22,6 +22,9 @@ public:
     // Hands the address to the platform's link opener (set by the platform layer).
     static void openURL(std::string_view url);
     static void setUrlOpener(std::function<void(std::string_view)> opener);
+    // The system is short of memory (a phone about to end background apps): the engine lets go
+    // of kept assets that no scene holds.
+    static void lowMemory();
     static void reset();
 
 private:

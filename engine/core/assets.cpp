@@ -1,5 +1,7 @@
 #include "engine/core/assets.h"
 
+#include "engine/core/generated_cache.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -89,6 +91,7 @@ std::optional<std::filesystem::path> Assets::file(std::string_view folder, std::
 }
 
 std::optional<std::string> Assets::readText(const std::filesystem::path& path, std::string* error) {
+    GeneratedCache::noteFileRead(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error != nullptr) {

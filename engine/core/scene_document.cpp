@@ -1,12 +1,18 @@
 #include "engine/core/scene_document.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/cpu_count.h"
+#include "engine/core/generated_cache.h"
 #include "engine/core/scene_object_count.h"
 
 namespace engine {
@@ -207,6 +213,7 @@ SceneDocument parseSceneDocument(const std::string& name, int buildIndex) {
 }
 
 void Generators::add(std::string name, GeneratorFn fn) {
+    GeneratedCache::forget(name);
     std::lock_guard lock(generators().mutex);
     generators().fns.insert_or_assign(std::move(name), std::move(fn));
 }
@@ -217,6 +224,58 @@ GeneratorFn Generators::find(std::string_view name) {
     return it == generators().fns.end() ? GeneratorFn{} : it->second;
 }
 
+namespace {
+
+struct GenerateJob {
+    std::string id;
+    std::string generator;
+    GeneratorFn fn;
+    uint64_t seed = 1;
+    nlohmann::json params;
+    GeneratedAsset made;
+    std::exception_ptr error;
+};
+
+// Every entry is checked before any generator runs, so a malformed list costs no generation.
+std::vector<GenerateJob> readGenerateList(const nlohmann::json& list, const std::string& where) {
+    if (!list.is_array()) {
+        throw SceneLoadError(where + ": expected a list");
+    }
+    std::vector<GenerateJob> jobs;
+    jobs.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& entry = list[i];
+        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() ||
+            !entry.contains("generator") || !entry["generator"].is_string()) {
+            throw SceneLoadError(where + " item " + std::to_string(i) +
+                                 ": needs \"id\" and \"generator\" texts");
+        }
+        GenerateJob job;
+        job.id = entry["id"].get<std::string>();
+        job.generator = entry["generator"].get<std::string>();
+        job.fn = Generators::find(job.generator);
+        if (!job.fn) {
+            throw SceneLoadError(where + " \"" + job.id + "\": no generator named \"" +
+                                 job.generator + "\"");
+        }
+        if (auto s = entry.find("seed"); s != entry.end()) {
+            if (!s->is_number_unsigned()) {
+                throw SceneLoadError(where + " \"" + job.id + "\": seed must be a whole number");
+            }
+            job.seed = s->get<uint64_t>();
+        }
+        job.params = entry.value("params", nlohmann::json::object());
+        if (const auto bad = numberOutOfRange(job.params, "params")) {
+            throw SceneLoadError(where + " \"" + job.id + "\": " + *bad +
+                                 " is out of range for a generator setting");
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+}  // namespace
+
 void runGenerators(SceneDocument& doc, const std::function<void(float)>& progress) {
     auto it = doc.root.find("generate");
     if (it == doc.root.end()) {
@@ -224,44 +283,48 @@ void runGenerators(SceneDocument& doc, const std::function<void(float)>& progres
         return;
     }
     const std::string where = doc.file.string() + ": generate";
-    if (!it->is_array()) {
-        throw SceneLoadError(where + ": expected a list");
-    }
-    const size_t total = it->size();
-    for (size_t i = 0; i < total; ++i) {
-        const auto& entry = (*it)[i];
-        if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string() ||
-            !entry.contains("generator") || !entry["generator"].is_string()) {
-            throw SceneLoadError(where + " item " + std::to_string(i) +
-                                 ": needs \"id\" and \"generator\" texts");
-        }
-        const std::string id = entry["id"].get<std::string>();
-        const std::string gen = entry["generator"].get<std::string>();
-        GeneratorFn fn = Generators::find(gen);
-        if (!fn) {
-            throw SceneLoadError(where + " \"" + id + "\": no generator named \"" + gen + "\"");
-        }
-        uint64_t seed = 1;
-        if (auto s = entry.find("seed"); s != entry.end()) {
-            if (!s->is_number_unsigned()) {
-                throw SceneLoadError(where + " \"" + id + "\": seed must be a whole number");
-            }
-            seed = s->get<uint64_t>();
-        }
-        const nlohmann::json params = entry.value("params", nlohmann::json::object());
-        if (const auto bad = numberOutOfRange(params, "params")) {
-            throw SceneLoadError(where + " \"" + id + "\": " + *bad +
-                                 " is out of range for a generator setting");
-        }
-        try {
-            doc.generated[id] = fn(params, seed);
-        } catch (const std::exception& e) {
-            throw SceneLoadError(where + " \"" + id + "\": " + e.what());
-        }
-        progress(static_cast<float>(i + 1) / static_cast<float>(total));
-    }
+    std::vector<GenerateJob> jobs = readGenerateList(*it, where);
+    const size_t total = jobs.size();
     if (total == 0) {
         progress(1.0f);
+        return;
+    }
+    // Generators are independent and seeded, so they run side by side; the results and the
+    // first error are taken in list order, so every run loads the same.
+    std::atomic<size_t> next{0};
+    std::mutex progressMutex;
+    size_t done = 0;
+    const auto work = [&] {
+        for (size_t i = next.fetch_add(1); i < total; i = next.fetch_add(1)) {
+            GenerateJob& job = jobs[i];
+            try {
+                job.made = GeneratedCache::get(job.generator, job.params, job.seed, job.fn);
+            } catch (...) {
+                job.error = std::current_exception();
+            }
+            std::lock_guard lock(progressMutex);
+            progress(static_cast<float>(++done) / static_cast<float>(total));
+        }
+    };
+    const size_t helpers = std::min(total, static_cast<size_t>(availableCpus())) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t t = 0; t < helpers; ++t) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (GenerateJob& job : jobs) {
+        if (job.error) {
+            try {
+                std::rethrow_exception(job.error);
+            } catch (const std::exception& e) {
+                throw SceneLoadError(where + " \"" + job.id + "\": " + e.what());
+            }
+        }
+        doc.generated[job.id] = std::move(job.made);
     }
 }
 

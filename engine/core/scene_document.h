@@ -21,10 +21,22 @@ public:
 };
 
 // Something a named, seeded generator made for a scene (terrain, a mesh, a texture, a sound).
+// Generated assets are kept and shared between loads; one that scenes change after loading
+// carries `copy`, and every load then takes a copy of what the generator made.
 struct GeneratedAsset {
     std::shared_ptr<void> value;
     std::type_index type = typeid(void);
+    std::function<std::shared_ptr<void>(const std::shared_ptr<void>&)> copy;
 };
+
+// An asset its scene changes (a terrain that is painted or sculpted): each load gets its own.
+template <class T>
+GeneratedAsset copiedForEveryLoad(std::shared_ptr<T> value) {
+    return GeneratedAsset{
+        std::move(value), typeid(T), [](const std::shared_ptr<void>& v) {
+            return std::shared_ptr<void>(std::make_shared<T>(*static_cast<const T*>(v.get())));
+        }};
+}
 
 struct PrefabDocument {
     std::filesystem::path file;

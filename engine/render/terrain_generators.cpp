@@ -48,8 +48,7 @@ std::shared_ptr<TerrainData> makeHills(const HillsSettings& s) {
         for (int x = 0; x < n; ++x) {
             const float u = static_cast<float>(x) / (n - 1);
             const float v = static_cast<float>(y) / (n - 1);
-            const float h =
-                tilingValueNoise(u * scale, v * scale, kNoisePeriod, s.octaves, s.seed);
+            const float h = tilingValueNoise(u * scale, v * scale, kNoisePeriod, s.octaves, s.seed);
             // Squaring flattens the valleys into drivable floors and sharpens the tops.
             float value = std::clamp(h * h * 1.6f, 0.0f, 1.0f);
             if (s.plateauRadius > 0.0f) {
@@ -104,7 +103,7 @@ void registerTerrainGenerators() {
             s.plateauHeight = std::clamp(it->value("height", s.plateauHeight), 0.0f, 1.0f);
         }
         s.seed = seed;
-        return GeneratedAsset{makeHills(s), typeid(TerrainData)};
+        return copiedForEveryLoad(makeHills(s));
     });
 }
 

@@ -1,10 +1,12 @@
 #include "rendering/terrain/row_pool.h"
 
+#include "engine/core/cpu_count.h"
+
 namespace Groundcoat {
 
 RowPool::RowPool(int threads) {
     if (threads <= 0) {
-        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = engine::availableCpus();
     }
     for (int w = 1; w < threads; ++w) {
         workers_.emplace_back([this, w] { work(w); });

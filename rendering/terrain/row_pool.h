@@ -11,7 +11,7 @@ namespace Groundcoat {
 // Worker threads that share out the rows of one job; run() returns when every row is done.
 class RowPool {
 public:
-    // 0 threads: one per hardware thread of the machine (the caller counts as one).
+    // 0 threads: one per CPU the process may run on (the caller counts as one).
     explicit RowPool(int threads = 0);
     ~RowPool();
     RowPool(const RowPool&) = delete;

@@ -219,6 +219,9 @@ struct SdlWindow::Impl {
             case SDL_QUIT:
                 Application::quit();
                 break;
+            case SDL_APP_LOWMEMORY:
+                Application::lowMemory();
+                break;
             case SDL_CONTROLLERDEVICEADDED:
                 // Opened controllers report their buttons; SDL closes them on removal.
                 SDL_GameControllerOpen(e.cdevice.which);
