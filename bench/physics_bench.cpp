@@ -1,7 +1,9 @@
-// One vehicle driving over a large hill terrain: the cost of a frame of the engine's physics
-// world (PhysicsWorld::physics at 60 frames a second: scene sync, the vehicle's per-step
-// forces, two Bullet steps, transforms written back, triggers) against Bullet stepping the same
-// world directly with the same forces, measured in the same run.
+// The cost of a frame of the engine's physics world (PhysicsWorld::physics at 60 frames a
+// second: scene sync, the vehicle's per-step forces, two Bullet steps, transforms written back,
+// triggers) against Bullet stepping the same world directly with the same forces, measured in
+// the same run: one vehicle on a large hill terrain, and the real driving world (level 1 with
+// the buggy, accelerate held, the driving camera's two ground rays each frame).
+// Goal: the wrapper at most 1.2 times bare Bullet.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/bullet_access.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -30,6 +33,10 @@
 #include "engine/render/asset_fields.h"
 #include "engine/render/render_types_registry.h"
 #include "engine/render/terrain_generators.h"
+#include "game/game_play.h"
+#include "headless_frame.h"
+#include "vehicle/camera_ground.h"
+#include "vehicle/smooth_follow.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_types.h"
 
@@ -129,18 +136,11 @@ private:
     int frame_ = 0;
 };
 
-// Made in main, before the benchmarks run, and gone before the process's statics are.
-HillDrive* gDrive = nullptr;
-
-HillDrive& drive() {
-    return *gDrive;
-}
-
 // Both kinds of frame take turns on the same drive, so they step the same states and drift in
 // the machine's speed falls on both alike.
 void BM_Interleaved(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    HillDrive& d = drive();
+    HillDrive d;
     d.backToStart();
     double wrapper = 0.0;
     double bare = 0.0;
@@ -165,7 +165,139 @@ void BM_Interleaved(benchmark::State& state) {
     // The car did drive the hills, not stand on them.
     state.counters["top_kmh"] = fastest;
 }
-BENCHMARK(BM_Interleaved)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed count runs the set-up once; it is the same world every time.
+BENCHMARK(BM_Interleaved)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(4000);
+
+// Iterations between putting the buggy back where the measured drive began.
+constexpr int kDrivingLap = 150;
+
+// Where the driving camera wants to be this frame, as it computes it with no easing.
+struct CameraRays {
+    engine::Vector3 focus{0.0f};
+    engine::Vector3 wanted{0.0f};
+    float clearance = 0.6f;
+    uint32_t groundLayers = vehicle::kGroundLayers;
+};
+
+CameraRays cameraRays(const vehicle::VehicleController& car, const vehicle::SmoothFollow* follow) {
+    const engine::Transform& t = car.transform();
+    const engine::Vector2 extent = vehicle::vehicleExtent(car.gameObject());
+    CameraRays rays;
+    rays.focus = vehicle::vehicleFocus(car.gameObject(), extent.y * 0.6f);
+    const float distance = follow != nullptr ? follow->distance : 5.0f;
+    const float height = follow != nullptr ? follow->height : 1.6f;
+    if (follow != nullptr) {
+        rays.clearance = follow->clearance;
+        rays.groundLayers = static_cast<uint32_t>(follow->groundLayers);
+    }
+    engine::Vector3 ahead = t.forward();
+    ahead.y = 0.0f;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : engine::Vector3(0, 0, 1);
+    rays.wanted = t.position() + engine::Vector3(0.0f, extent.y + height, 0.0f) -
+                  ahead * (extent.x + distance);
+    return rays;
+}
+
+// The camera's two rays (line of sight, then down to the ground) cast by Bullet itself.
+engine::Vector3 bareCameraClear(btCollisionWorld& world, const CameraRays& r) {
+    using engine::Vector3;
+    auto toBt = [](const Vector3& v) { return btVector3(v.x, v.y, v.z); };
+    Vector3 at = r.wanted;
+    const Vector3 toCamera = r.wanted - r.focus;
+    const float distance = glm::length(toCamera);
+    if (distance > 1e-4f) {
+        btCollisionWorld::ClosestRayResultCallback sight(toBt(r.focus), toBt(r.wanted));
+        world.rayTest(sight.m_rayFromWorld, sight.m_rayToWorld, sight);
+        if (sight.hasHit()) {
+            at = r.focus +
+                 toCamera / distance * std::max(sight.m_closestHitFraction * distance - 0.3f, 0.0f);
+        }
+    }
+    const Vector3 top(at.x, std::max(at.y, r.focus.y) + 1.0f, at.z);
+    const Vector3 bottom(at.x, at.y - r.clearance, at.z);
+    btCollisionWorld::ClosestRayResultCallback down(toBt(top), toBt(bottom));
+    world.rayTest(down.m_rayFromWorld, down.m_rayToWorld, down);
+    if (down.hasHit()) {
+        at.y = std::max(at.y, down.m_hitPointWorld.y() + r.clearance);
+    }
+    return at;
+}
+
+void beforeBulletTick(btDynamicsWorld* world, btScalar step) {
+    static_cast<engine::PhysicsWorld*>(world->getWorldUserInfo())->beforeStep.raise(step);
+}
+
+// The driving scene's own physics world, loaded and warmed up as driving_bench does; both kinds
+// of frame take turns on it. Only physics runs while measuring: the rest of the game's frame is
+// the same either way.
+void BM_DrivingWorld(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    bench::HeadlessFrame headless(state, false);
+    headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}}, [&](engine::Engine& eng) {
+        eng.frame(bench::kFrameSeconds);
+        if (game::GamePlay::instance) {
+            game::GamePlay::instance->okObjective();
+        }
+        engine::Input::queueKey(engine::KeyCode::UpArrow, true);
+        for (int i = 0; i < 120; ++i) {
+            eng.frame(bench::kFrameSeconds);
+        }
+        engine::PhysicsWorld* physics = engine::PhysicsWorld::current();
+        vehicle::VehicleController* car = vehicle::VehicleController::current();
+        engine::Rigidbody* body = car != nullptr ? car->getComponent<engine::Rigidbody>() : nullptr;
+        if (physics == nullptr || body == nullptr) {
+            state.SkipWithError("no driving vehicle in the level");
+            return;
+        }
+        const vehicle::SmoothFollow* follow = nullptr;
+        for (engine::Script* s : engine::World::current().liveScripts()) {
+            if (auto* f = dynamic_cast<vehicle::SmoothFollow*>(s)) {
+                follow = f;
+            }
+        }
+        // Every collider of the scene, the hidden levels' included, and those taking part.
+        const auto colliders = static_cast<double>(engine::Collider::all().size());
+        int active = 0;
+        for (const engine::Collider* c : engine::Collider::all()) {
+            active += c->isActiveAndEnabled() ? 1 : 0;
+        }
+        btDiscreteDynamicsWorld* world = engine::bulletWorld(*physics);
+        const engine::Rigidbody::Snapshot start = body->snapshot();
+        double wrapped = 0.0;
+        double bare = 0.0;
+        int64_t pairs = 0;
+        float fastest = 0.0f;
+        for (auto _ : state) {
+            const CameraRays rays = cameraRays(*car, follow);
+            const auto t0 = Clock::now();
+            world->setInternalTickCallback(&beforeBulletTick, physics, true);
+            world->stepSimulation(static_cast<btScalar>(bench::kFrameSeconds), 4,
+                                  btScalar(1.0 / 120.0));
+            world->setInternalTickCallback(nullptr, nullptr, true);
+            benchmark::DoNotOptimize(bareCameraClear(*world, rays));
+            const auto t1 = Clock::now();
+            physics->physics(bench::kFrameSeconds);
+            benchmark::DoNotOptimize(vehicle::keepCameraClear(rays.focus, rays.wanted,
+                                                              rays.clearance, rays.groundLayers));
+            const auto t2 = Clock::now();
+            bare += std::chrono::duration<double, std::micro>(t1 - t0).count();
+            wrapped += std::chrono::duration<double, std::micro>(t2 - t1).count();
+            ++pairs;
+            fastest = std::max(fastest, car->speed());
+            state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+            if (pairs % kDrivingLap == 0) {
+                body->restore(start);
+            }
+        }
+        state.counters["drivingWorldWrapped_us"] = wrapped / static_cast<double>(pairs);
+        state.counters["drivingWorldBare_us"] = bare / static_cast<double>(pairs);
+        state.counters["ratio"] = wrapped / bare;
+        state.counters["colliders"] = colliders;
+        state.counters["active_colliders"] = active;
+        state.counters["top_kmh"] = fastest;
+    });
+}
+BENCHMARK(BM_DrivingWorld)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // The console table, plus the wrapper-to-bare ratio against the goal.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -173,26 +305,28 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                for (const char* name : {"wrapper_us", "bare_us", "ratio"}) {
-                    if (auto it = r.counters.find(name); it != r.counters.end()) {
-                        figures_[name] = it->second.value;
-                    }
+                for (const auto& [name, counter] : r.counters) {
+                    figures_[r.benchmark_name()][name] = counter.value;
                 }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void summary() const {
-        if (figures_.size() == 3) {
-            std::printf(
-                "\nper 1/60 s frame: wrapper %.2f us, bare Bullet %.2f us, ratio %.3f "
-                "(goal: at most 1.20)\n",
-                figures_.at("wrapper_us"), figures_.at("bare_us"), figures_.at("ratio"));
+        std::printf("\nper 1/60 s frame (goal: wrapper at most 1.20 times bare Bullet)\n");
+        for (const auto& [bench, f] : figures_) {
+            const char* wrapped =
+                f.count("wrapper_us") != 0 ? "wrapper_us" : "drivingWorldWrapped_us";
+            const char* bare = f.count("bare_us") != 0 ? "bare_us" : "drivingWorldBare_us";
+            if (f.count(wrapped) != 0 && f.count(bare) != 0 && f.count("ratio") != 0) {
+                std::printf("  %-26s wrapper %8.2f us, bare Bullet %8.2f us, ratio %.3f\n",
+                            bench.c_str(), f.at(wrapped), f.at(bare), f.at("ratio"));
+            }
         }
     }
 
 private:
-    std::map<std::string, double> figures_;
+    std::map<std::string, std::map<std::string, double>> figures_;
 };
 
 }  // namespace
@@ -202,13 +336,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    auto hills = std::make_unique<HillDrive>();
-    gDrive = hills.get();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.summary();
-    gDrive = nullptr;
-    hills.reset();
     benchmark::Shutdown();
     return 0;
 }
