@@ -198,6 +198,19 @@ CameraRays cameraRays(const vehicle::VehicleController& car, const vehicle::Smoo
     return rays;
 }
 
+// The nearest hit on the camera's ground layers, read from the objects' user index as the
+// engine stores the layer there: what a game on bare Bullet would cast as well.
+struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
+    uint32_t layers;
+    GroundRay(const btVector3& from, const btVector3& to, uint32_t mask)
+        : ClosestRayResultCallback(from, to), layers(mask) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const int layer = o->getUserIndex2();
+        return layer >= 0 && layer < 32 && (layers >> layer & 1u) != 0;
+    }
+};
+
 // The camera's two rays (line of sight, then down to the ground) cast by Bullet itself.
 engine::Vector3 bareCameraClear(btCollisionWorld& world, const CameraRays& r) {
     using engine::Vector3;
@@ -206,7 +219,7 @@ engine::Vector3 bareCameraClear(btCollisionWorld& world, const CameraRays& r) {
     const Vector3 toCamera = r.wanted - r.focus;
     const float distance = glm::length(toCamera);
     if (distance > 1e-4f) {
-        btCollisionWorld::ClosestRayResultCallback sight(toBt(r.focus), toBt(r.wanted));
+        GroundRay sight(toBt(r.focus), toBt(r.wanted), r.groundLayers);
         world.rayTest(sight.m_rayFromWorld, sight.m_rayToWorld, sight);
         if (sight.hasHit()) {
             at = r.focus +
@@ -215,7 +228,7 @@ engine::Vector3 bareCameraClear(btCollisionWorld& world, const CameraRays& r) {
     }
     const Vector3 top(at.x, std::max(at.y, r.focus.y) + 1.0f, at.z);
     const Vector3 bottom(at.x, at.y - r.clearance, at.z);
-    btCollisionWorld::ClosestRayResultCallback down(toBt(top), toBt(bottom));
+    GroundRay down(toBt(top), toBt(bottom), r.groundLayers);
     world.rayTest(down.m_rayFromWorld, down.m_rayToWorld, down);
     if (down.hasHit()) {
         at.y = std::max(at.y, down.m_hitPointWorld.y() + r.clearance);
@@ -266,17 +279,20 @@ void BM_DrivingWorld(benchmark::State& state) {
         double wrapped = 0.0;
         double bare = 0.0;
         int64_t pairs = 0;
+        int64_t bareSteps = 0;
+        int64_t wrappedSteps = 0;
         float fastest = 0.0f;
         for (auto _ : state) {
             const CameraRays rays = cameraRays(*car, follow);
             const auto t0 = Clock::now();
             world->setInternalTickCallback(&beforeBulletTick, physics, true);
-            world->stepSimulation(static_cast<btScalar>(bench::kFrameSeconds), 4,
-                                  btScalar(1.0 / 120.0));
+            bareSteps += world->stepSimulation(static_cast<btScalar>(bench::kFrameSeconds), 4,
+                                               btScalar(1.0 / 120.0));
             world->setInternalTickCallback(nullptr, nullptr, true);
             benchmark::DoNotOptimize(bareCameraClear(*world, rays));
             const auto t1 = Clock::now();
             physics->physics(bench::kFrameSeconds);
+            wrappedSteps += physics->stepsLastFrame();
             benchmark::DoNotOptimize(vehicle::keepCameraClear(rays.focus, rays.wanted,
                                                               rays.clearance, rays.groundLayers));
             const auto t2 = Clock::now();
@@ -292,6 +308,11 @@ void BM_DrivingWorld(benchmark::State& state) {
         state.counters["drivingWorldWrapped_us"] = wrapped / static_cast<double>(pairs);
         state.counters["drivingWorldBare_us"] = bare / static_cast<double>(pairs);
         state.counters["ratio"] = wrapped / bare;
+        // Both kinds of frame take the same fixed steps.
+        state.counters["steps_per_frame"] =
+            static_cast<double>(wrappedSteps) / static_cast<double>(pairs);
+        state.counters["bare_steps_per_frame"] =
+            static_cast<double>(bareSteps) / static_cast<double>(pairs);
         state.counters["colliders"] = colliders;
         state.counters["active_colliders"] = active;
         state.counters["top_kmh"] = fastest;
