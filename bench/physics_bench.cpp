@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
@@ -236,6 +237,15 @@ engine::Vector3 bareCameraClear(btCollisionWorld& world, const CameraRays& r) {
     return at;
 }
 
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
 void beforeBulletTick(btDynamicsWorld* world, btScalar step) {
     static_cast<engine::PhysicsWorld*>(world->getWorldUserInfo())->beforeStep.raise(step);
 }
@@ -252,13 +262,24 @@ void BM_DrivingWorld(benchmark::State& state) {
             game::GamePlay::instance->okObjective();
         }
         engine::Input::queueKey(engine::KeyCode::UpArrow, true);
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < 60; ++i) {
             eng.frame(bench::kFrameSeconds);
         }
         engine::PhysicsWorld* physics = engine::PhysicsWorld::current();
+        if (physics == nullptr) {
+            state.SkipWithError("no physics world");
+            return;
+        }
+        // How often whole game frames make the world look again at which colliders take part.
+        constexpr int kGameFrames = 60;
+        const engine::PhysicsWorld::SyncCounts before = physics->syncCounts();
+        for (int i = 0; i < kGameFrames; ++i) {
+            eng.frame(bench::kFrameSeconds);
+        }
+        const engine::PhysicsWorld::SyncCounts after = physics->syncCounts();
         vehicle::VehicleController* car = vehicle::VehicleController::current();
         engine::Rigidbody* body = car != nullptr ? car->getComponent<engine::Rigidbody>() : nullptr;
-        if (physics == nullptr || body == nullptr) {
+        if (body == nullptr) {
             state.SkipWithError("no driving vehicle in the level");
             return;
         }
@@ -277,6 +298,10 @@ void BM_DrivingWorld(benchmark::State& state) {
         btDiscreteDynamicsWorld* world = engine::bulletWorld(*physics);
         const engine::Rigidbody::Snapshot start = body->snapshot();
         double wrapped = 0.0;
+        std::vector<double> bareTimes;
+        std::vector<double> wrappedTimes;
+        bareTimes.reserve(static_cast<size_t>(state.max_iterations));
+        wrappedTimes.reserve(static_cast<size_t>(state.max_iterations));
         double bare = 0.0;
         int64_t pairs = 0;
         int64_t bareSteps = 0;
@@ -298,6 +323,8 @@ void BM_DrivingWorld(benchmark::State& state) {
             const auto t2 = Clock::now();
             bare += std::chrono::duration<double, std::micro>(t1 - t0).count();
             wrapped += std::chrono::duration<double, std::micro>(t2 - t1).count();
+            bareTimes.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            wrappedTimes.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
             ++pairs;
             fastest = std::max(fastest, car->speed());
             state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
@@ -305,15 +332,21 @@ void BM_DrivingWorld(benchmark::State& state) {
                 body->restore(start);
             }
         }
-        state.counters["drivingWorldWrapped_us"] = wrapped / static_cast<double>(pairs);
-        state.counters["drivingWorldBare_us"] = bare / static_cast<double>(pairs);
-        state.counters["ratio"] = wrapped / bare;
+        // Medians: the machine is shared, and a frame another process stalled says nothing.
+        state.counters["drivingWorldWrapped_us"] = median(wrappedTimes);
+        state.counters["drivingWorldBare_us"] = median(bareTimes);
+        state.counters["ratio"] = median(wrappedTimes) / median(bareTimes);
+        state.counters["ratio_of_means"] = wrapped / bare;
         // Both kinds of frame take the same fixed steps.
         state.counters["steps_per_frame"] =
             static_cast<double>(wrappedSteps) / static_cast<double>(pairs);
         state.counters["bare_steps_per_frame"] =
             static_cast<double>(bareSteps) / static_cast<double>(pairs);
         state.counters["colliders"] = colliders;
+        state.counters["membership_passes_per_game_frame"] =
+            static_cast<double>(after.membershipPasses - before.membershipPasses) / kGameFrames;
+        state.counters["collider_updates_per_game_frame"] =
+            static_cast<double>(after.colliderUpdates - before.colliderUpdates) / kGameFrames;
         state.counters["active_colliders"] = active;
         state.counters["top_kmh"] = fastest;
     });
