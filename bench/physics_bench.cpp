@@ -137,15 +137,26 @@ private:
     int frame_ = 0;
 };
 
+// Medians: the machine is shared, and a frame another process stalled says nothing.
+double median(std::vector<double> v) {
+    if (v.empty()) {
+        return 0.0;
+    }
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
 // Both kinds of frame take turns on the same drive, so they step the same states and drift in
 // the machine's speed falls on both alike.
 void BM_Interleaved(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     HillDrive d;
     d.backToStart();
-    double wrapper = 0.0;
-    double bare = 0.0;
-    int64_t pairs = 0;
+    std::vector<double> wrapper;
+    std::vector<double> bare;
+    wrapper.reserve(static_cast<size_t>(state.max_iterations));
+    bare.reserve(static_cast<size_t>(state.max_iterations));
     float fastest = 0.0f;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -153,16 +164,15 @@ void BM_Interleaved(benchmark::State& state) {
         const auto t1 = Clock::now();
         d.wrapperFrame();
         const auto t2 = Clock::now();
-        bare += std::chrono::duration<double, std::micro>(t1 - t0).count();
-        wrapper += std::chrono::duration<double, std::micro>(t2 - t1).count();
-        ++pairs;
+        bare.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        wrapper.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
         fastest = std::max(fastest, d.speed());
         state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
         d.lap();
     }
-    state.counters["wrapper_us"] = wrapper / static_cast<double>(pairs);
-    state.counters["bare_us"] = bare / static_cast<double>(pairs);
-    state.counters["ratio"] = wrapper / bare;
+    state.counters["wrapper_us"] = median(wrapper);
+    state.counters["bare_us"] = median(bare);
+    state.counters["ratio"] = median(wrapper) / median(bare);
     // The car did drive the hills, not stand on them.
     state.counters["top_kmh"] = fastest;
 }
@@ -235,15 +245,6 @@ engine::Vector3 bareCameraClear(btCollisionWorld& world, const CameraRays& r) {
         at.y = std::max(at.y, down.m_hitPointWorld.y() + r.clearance);
     }
     return at;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0.0;
-    }
-    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
 }
 
 void beforeBulletTick(btDynamicsWorld* world, btScalar step) {
@@ -332,7 +333,6 @@ void BM_DrivingWorld(benchmark::State& state) {
                 body->restore(start);
             }
         }
-        // Medians: the machine is shared, and a frame another process stalled says nothing.
         state.counters["drivingWorldWrapped_us"] = median(wrappedTimes);
         state.counters["drivingWorldBare_us"] = median(bareTimes);
         state.counters["ratio"] = median(wrappedTimes) / median(bareTimes);

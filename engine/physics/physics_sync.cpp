@@ -105,6 +105,10 @@ void PhysicsWorld::syncCollider(Collider& collider, bool refilter) {
     Impl& m = *impl_;
     Collider* c = &collider;
     const bool want = c->isActiveAndEnabled();
+    // Most colliders of a driving scene sit in the hidden levels.
+    if (!want && c->proxy_ == nullptr) {
+        return;
+    }
     Rigidbody* owner = want && !c->isTrigger ? owningBody(c->gameObject()) : nullptr;
     BodyProxy* body = owner != nullptr ? owner->proxy_ : nullptr;
     const Vector3 scale = c->transform().lossyScale();
