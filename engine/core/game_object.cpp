@@ -30,6 +30,9 @@ void GameObject::setLayer(int layer) {
                          "\" is outside 0..31");
         return;
     }
+    if (layer_ != layer && World::exists()) {
+        World::current().hierarchyChanged();
+    }
     layer_ = layer;
 }
 

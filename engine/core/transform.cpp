@@ -130,6 +130,9 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         localPosition_ = parent != nullptr ? parent->inverseTransformPoint(worldPos) : worldPos;
     }
     changed();
+    if (World::exists()) {
+        World::current().hierarchyChanged();
+    }
     const bool nowActive = gameObject().activeInHierarchy();
     if (wasActive != nowActive && gameObject().activeSelf()) {
         World::current().activationChanged(gameObject(), nowActive);
@@ -147,6 +150,7 @@ bool Transform::refusesDestroy() const {
 void Transform::changed() {
     worldDirty_ = true;
     hasChanged_ = true;
+    ++version_;
     for (Transform* c : children_) {
         c->changed();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     // Set by any change to this transform or an ancestor; cleared by whoever reads it.
     bool hasChanged() const { return hasChanged_; }
     void setHasChanged(bool v) { hasChanged_ = v; }
+    // Grows with every change to this transform or an ancestor, so each reader can tell on its
+    // own whether anything moved since it last looked.
+    uint64_t version() const { return version_; }
 
 protected:
     bool refusesDestroy() const override;
@@ -77,6 +81,7 @@ private:
     mutable Matrix4x4 world_{1.0f};
     mutable bool worldDirty_ = true;
     bool hasChanged_ = true;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine

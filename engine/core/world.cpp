@@ -216,6 +216,7 @@ void World::deactivateScript(Script& s) {
 }
 
 void World::componentAttached(Component& c) {
+    hierarchyChanged();
     auto* s = dynamic_cast<Script*>(&c);
     if (s == nullptr) {
         return;
@@ -227,6 +228,7 @@ void World::componentAttached(Component& c) {
 }
 
 void World::activationChanged(GameObject& go, bool nowActive) {
+    hierarchyChanged();
     if (!isLive(go)) {
         return;
     }
@@ -268,6 +270,7 @@ void World::activationChanged(GameObject& go, bool nowActive) {
 }
 
 void World::enabledChanged(Behaviour& b) {
+    hierarchyChanged();
     auto* s = dynamic_cast<Script*>(&b);
     if (s == nullptr || !isLive(b.gameObject()) || !b.gameObject().activeInHierarchy()) {
         return;
@@ -322,6 +325,7 @@ void World::freeSubtree(GameObject& go) {
 }
 
 void World::destroyGameObjectNow(GameObject& go) {
+    hierarchyChanged();
     Ref<GameObject> self(&go);
     std::vector<Script*> scripts;
     go.visitSubtree(true, [&](GameObject& node) {
@@ -350,6 +354,7 @@ void World::destroyGameObjectNow(GameObject& go) {
 }
 
 void World::destroyComponentNow(Component& c) {
+    hierarchyChanged();
     Ref<Component> self(&c);
     if (auto* s = dynamic_cast<Script*>(&c); s != nullptr && isLive(c.gameObject())) {
         if (c.gameObject().activeInHierarchy()) {
@@ -365,6 +370,7 @@ void World::destroyComponentNow(Component& c) {
 }
 
 void World::replaceActiveScene(std::unique_ptr<Scene> next) {
+    hierarchyChanged();
     // Held as references from the start: a root's onDisable may destroy other roots at once
     // (objects a component made for itself).
     std::vector<Ref<GameObject>> oldRoots(active_->roots_.begin(), active_->roots_.end());
@@ -396,6 +402,7 @@ void World::replaceActiveScene(std::unique_ptr<Scene> next) {
 }
 
 void World::discardScene(std::unique_ptr<Scene> scene) {
+    hierarchyChanged();
     if (scene == nullptr) {
         return;
     }

@@ -76,6 +76,12 @@ public:
 
     size_t pendingInvokeCount() const { return invokes_.size(); }
 
+    // Grows with every change that can change which components are active and enabled, where
+    // they sit in the hierarchy or on which layer: activation, enabling, parents, components
+    // added or destroyed, layers, scene switches.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void hierarchyChanged() { ++hierarchyVersion_; }
+
 private:
     struct DelayedCall {
         Ref<Script> target;
@@ -98,6 +104,7 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<DelayedCall> invokes_;
     uint64_t invokeSeq_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     std::vector<std::shared_ptr<RoutineSlot>> routines_;
     World* previous_ = nullptr;
 };

@@ -29,11 +29,14 @@ ShapeKey keyOf(std::initializer_list<float> values) {
 
 Collider::Collider() {
     registry().push_back(this);
+    if (PhysicsWorld* w = PhysicsWorld::current()) {
+        w->join(*this);
+    }
 }
 
 Collider::~Collider() {
-    if (PhysicsWorld* w = PhysicsWorld::current()) {
-        w->colliderGone(*this);
+    if (world_ != nullptr) {
+        world_->leave(*this);
     }
     std::erase(registry(), this);
 }

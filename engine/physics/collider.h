@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class PhysicsWorld;
 namespace physics_detail {
 struct ColliderProxy;
 }
@@ -40,6 +41,7 @@ public:
 
 private:
     friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;
     physics_detail::ColliderProxy* proxy_ = nullptr;
 };
 

@@ -1,8 +1,8 @@
 // Trigger entries: which colliders overlap each trigger after the steps, and the scripts told.
 #include <algorithm>
 #include <exception>
-#include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -55,7 +55,9 @@ using physics_detail::colliderOf;
 // Collects the colliders of one object that truly touch a trigger (not just its bounds).
 struct TouchCollector : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* trigger = nullptr;
-    std::vector<Collider*> touched;
+    std::vector<Collider*>& touched;
+
+    explicit TouchCollector(std::vector<Collider*>& into) : touched(into) {}
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
@@ -92,7 +94,9 @@ void tellScripts(GameObject& go, Collider& other) {
 void PhysicsWorld::reportTriggers() {
     Impl& m = *impl_;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
-    std::set<std::pair<int, int>> now;
+    // Kept from frame to frame, so a body resting in a trigger costs no allocation.
+    std::vector<std::pair<int, int>>& now = m.overlapsNow;
+    now.clear();
     for (auto& p : m.colliders) {
         if (!p->ghost || !p->object) {
             continue;
@@ -105,21 +109,24 @@ void PhysicsWorld::reportTriggers() {
                 other->getUserIndex() != physics_detail::kBodyObject) {
                 continue;
             }
-            TouchCollector touch;
+            m.touched.clear();
+            TouchCollector touch(m.touched);
             touch.trigger = ghost;
             m.world.contactPairTest(ghost, other, touch);
-            for (Collider* c : touch.touched) {
+            for (Collider* c : m.touched) {
                 const std::pair<int, int> key{p->collider->instanceId(), c->instanceId()};
-                if (!now.insert(key).second) {
+                if (std::find(now.begin(), now.end(), key) != now.end()) {
                     continue;
                 }
-                if (!overlapping_.contains(key)) {
+                now.push_back(key);
+                if (!std::binary_search(m.overlaps.begin(), m.overlaps.end(), key)) {
                     entered.emplace_back(Ref<Collider>(p->collider), Ref<Collider>(c));
                 }
             }
         }
     }
-    overlapping_ = std::move(now);
+    std::sort(now.begin(), now.end());
+    m.overlaps.swap(now);
     for (auto& [trigger, other] : entered) {
         if (trigger && other) {
             tellScripts(trigger->gameObject(), *other);

@@ -4,9 +4,12 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "engine/core/world.h"
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -41,6 +44,9 @@ struct BodyProxy;
 // A live collider's shape, and its own collision object unless it is part of a body.
 struct ColliderProxy {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;
+    // The Transform's version when its pose was last taken in.
+    uint64_t seenVersion = 0;
     ShapeKey key;
     Vector3 scale{1.0f};
     bool ghost = false;
@@ -77,6 +83,7 @@ struct BodyProxy {
     btTransform latest = btTransform::getIdentity();
     // The Transform pose last written or followed; any other pose is a teleport.
     Pose written;
+    uint64_t writtenVersion = 0;
     bool placed = false;
 };
 
@@ -97,9 +104,25 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btOverlapFilterCallback> layerFilter;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
+    // Every collider and body in this world, live or not, in the order they were made; and
+    // the proxies of those that take part, in the order they joined.
+    std::vector<Collider*> colliderMembers;
+    // Active colliders whose shape could not be built, with the fields it was tried with.
+    std::vector<std::pair<Collider*, ShapeKey>> unbuilt;
+    std::vector<Rigidbody*> bodyMembers;
     std::vector<std::unique_ptr<physics_detail::ColliderProxy>> colliders;
     std::vector<std::unique_ptr<physics_detail::BodyProxy>> bodies;
     uint64_t matrixVersion = 0;
+    // The hierarchy last looked at; a member joining or leaving asks for another look.
+    const World* sceneWorld = nullptr;
+    uint64_t hierarchyVersion = 0;
+    bool membersChanged = true;
+
+    // (trigger, other) instance ids overlapping after the latest frame's steps, sorted; the
+    // same for the frame being reported, and the colliders touching one trigger.
+    std::vector<std::pair<int, int>> overlaps;
+    std::vector<std::pair<int, int>> overlapsNow;
+    std::vector<Collider*> touched;
 };
 
 }  // namespace engine

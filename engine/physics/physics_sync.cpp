@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/physics/collider_shapes.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_internal.h"
@@ -64,8 +65,22 @@ void PhysicsWorld::syncScene() {
     Impl& m = *impl_;
     const bool refilter = m.matrixVersion != Physics::layerMatrixVersion();
     m.matrixVersion = Physics::layerMatrixVersion();
+    const World* world = World::exists() ? &World::current() : nullptr;
+    const uint64_t hierarchy = world != nullptr ? world->hierarchyVersion() : 0;
+    const bool relook =
+        refilter || m.membersChanged || world != m.sceneWorld || hierarchy != m.hierarchyVersion;
+    if (relook || !refreshColliders()) {
+        syncMembers(refilter);
+    }
+    for (auto& b : m.bodies) {
+        syncBody(*b, refilter);
+    }
+}
 
-    for (Rigidbody* rb : Rigidbody::all()) {
+void PhysicsWorld::syncMembers(bool refilter) {
+    Impl& m = *impl_;
+    ++syncCounts_.membershipPasses;
+    for (Rigidbody* rb : m.bodyMembers) {
         const bool want = rb->gameObject().activeInHierarchy();
         if (!want && rb->proxy_ != nullptr) {
             bodyGone(*rb);
@@ -76,92 +91,143 @@ void PhysicsWorld::syncScene() {
             m.bodies.push_back(std::move(b));
         }
     }
+    m.unbuilt.clear();
+    for (Collider* c : m.colliderMembers) {
+        syncCollider(*c, refilter);
+    }
+    // Taking stale proxies out marked the members as changed; they are all up to date now.
+    m.membersChanged = false;
+    m.sceneWorld = World::exists() ? &World::current() : nullptr;
+    m.hierarchyVersion = m.sceneWorld != nullptr ? m.sceneWorld->hierarchyVersion() : 0;
+}
 
-    for (Collider* c : Collider::all()) {
-        const bool want = c->isActiveAndEnabled();
-        Rigidbody* owner = want && !c->isTrigger ? owningBody(c->gameObject()) : nullptr;
-        BodyProxy* body = owner != nullptr ? owner->proxy_ : nullptr;
-        const Vector3 scale = c->transform().lossyScale();
-        ColliderProxy* p = c->proxy_;
-        if (p != nullptr) {
-            const bool stale = !want || p->key != c->shapeKey() || p->ghost != c->isTrigger ||
-                               p->body != body || (body == nullptr && !p->object) ||
-                               (p->scale != scale && c->kind() != Collider::Kind::Terrain);
-            if (stale) {
-                colliderGone(*c);
-                p = nullptr;
-            }
-        }
-        if (!want) {
-            continue;
-        }
-        const int layer = c->gameObject().layer();
-        if (p == nullptr) {
-            auto made = std::make_unique<ColliderProxy>();
-            made->collider = c;
-            made->key = c->shapeKey();
-            made->scale = scale;
-            made->ghost = c->isTrigger;
-            if (!physics_detail::buildShape(*c, scale, *made)) {
-                continue;
-            }
-            p = made.get();
-            c->proxy_ = p;
-            m.colliders.push_back(std::move(made));
-            if (body != nullptr) {
-                p->body = body;
-                p->relative = relativePose(owner->transform(), c->transform());
-                body->children.push_back(p);
-                body->dirty = true;
-                continue;
-            }
-            if (p->ghost) {
-                auto ghost = std::make_unique<btPairCachingGhostObject>();
-                ghost->setCollisionFlags(ghost->getCollisionFlags() |
-                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
-                p->object = std::move(ghost);
-            } else {
-                p->object = std::make_unique<btCollisionObject>();
-            }
-            p->object->setCollisionShape(p->shape.get());
-            p->object->setUserPointer(p);
-            p->object->setUserIndex(physics_detail::kColliderObject);
-            p->object->setUserIndex2(layer);
-            p->placedAt = poseOf(c->transform());
-            p->object->setWorldTransform(placement(*p, p->placedAt));
-            p->layer = layer;
-            if (p->ghost) {
-                m.world.addCollisionObject(p->object.get(), kGhostGroup, kGhostMask);
-            } else {
-                m.world.addCollisionObject(p->object.get(), kStaticGroup, kStaticMask);
-            }
-            continue;
-        }
-        if (p->body != nullptr) {
-            const Pose rel = relativePose(owner->transform(), c->transform());
-            if (rel != p->relative) {
-                p->relative = rel;
-                p->body->dirty = true;
-            }
-            continue;
-        }
-        if (refilter || layer != p->layer) {
-            p->layer = layer;
-            p->object->setUserIndex2(layer);
-            m.world.removeCollisionObject(p->object.get());
-            m.world.addCollisionObject(p->object.get(), p->ghost ? kGhostGroup : kStaticGroup,
-                                       p->ghost ? kGhostMask : kStaticMask);
-        }
-        const Pose pose = poseOf(c->transform());
-        if (pose != p->placedAt) {
-            p->placedAt = pose;
-            p->object->setWorldTransform(placement(*p, pose));
-            m.world.updateSingleAabb(p->object.get());
+void PhysicsWorld::syncCollider(Collider& collider, bool refilter) {
+    Impl& m = *impl_;
+    Collider* c = &collider;
+    const bool want = c->isActiveAndEnabled();
+    // Most colliders of a driving scene sit in the hidden levels.
+    if (!want && c->proxy_ == nullptr) {
+        return;
+    }
+    Rigidbody* owner = want && !c->isTrigger ? owningBody(c->gameObject()) : nullptr;
+    BodyProxy* body = owner != nullptr ? owner->proxy_ : nullptr;
+    const Vector3 scale = c->transform().lossyScale();
+    ColliderProxy* p = c->proxy_;
+    if (p != nullptr) {
+        const bool stale = !want || p->key != c->shapeKey() || p->ghost != c->isTrigger ||
+                           p->body != body || (body == nullptr && !p->object) ||
+                           (p->scale != scale && c->kind() != Collider::Kind::Terrain);
+        if (stale) {
+            colliderGone(*c);
+            p = nullptr;
         }
     }
+    if (!want) {
+        return;
+    }
+    const Transform& t = c->transform();
+    const int layer = c->gameObject().layer();
+    if (p == nullptr) {
+        auto made = std::make_unique<ColliderProxy>();
+        made->collider = c;
+        made->transform = &t;
+        made->key = c->shapeKey();
+        made->scale = scale;
+        made->ghost = c->isTrigger;
+        if (!physics_detail::buildShape(*c, scale, *made)) {
+            m.unbuilt.emplace_back(c, made->key);
+            return;
+        }
+        p = made.get();
+        c->proxy_ = p;
+        m.colliders.push_back(std::move(made));
+        ++syncCounts_.colliderUpdates;
+        p->seenVersion = t.version();
+        if (body != nullptr) {
+            p->body = body;
+            p->relative = relativePose(owner->transform(), t);
+            body->children.push_back(p);
+            body->dirty = true;
+            return;
+        }
+        if (p->ghost) {
+            auto ghost = std::make_unique<btPairCachingGhostObject>();
+            ghost->setCollisionFlags(ghost->getCollisionFlags() |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            p->object = std::move(ghost);
+        } else {
+            p->object = std::make_unique<btCollisionObject>();
+        }
+        p->object->setCollisionShape(p->shape.get());
+        p->object->setUserPointer(p);
+        p->object->setUserIndex(physics_detail::kColliderObject);
+        p->object->setUserIndex2(layer);
+        p->placedAt = poseOf(t);
+        p->object->setWorldTransform(placement(*p, p->placedAt));
+        p->layer = layer;
+        if (p->ghost) {
+            m.world.addCollisionObject(p->object.get(), kGhostGroup, kGhostMask);
+        } else {
+            m.world.addCollisionObject(p->object.get(), kStaticGroup, kStaticMask);
+        }
+        return;
+    }
+    if (p->body == nullptr && (refilter || layer != p->layer)) {
+        p->layer = layer;
+        p->object->setUserIndex2(layer);
+        m.world.removeCollisionObject(p->object.get());
+        m.world.addCollisionObject(p->object.get(), p->ghost ? kGhostGroup : kStaticGroup,
+                                   p->ghost ? kGhostMask : kStaticMask);
+        ++syncCounts_.colliderUpdates;
+    }
+    follow(*p);
+}
 
-    for (auto& b : m.bodies) {
-        syncBody(*b, refilter);
+bool PhysicsWorld::refreshColliders() {
+    for (const auto& [c, key] : impl_->unbuilt) {
+        if (c->shapeKey() != key) {
+            return false;
+        }
+    }
+    for (auto& owned : impl_->colliders) {
+        ColliderProxy& p = *owned;
+        const Collider& c = *p.collider;
+        if (p.ghost != c.isTrigger || p.key != c.shapeKey()) {
+            return false;
+        }
+        if (p.transform->version() == p.seenVersion) {
+            continue;
+        }
+        if (c.kind() != Collider::Kind::Terrain && p.transform->lossyScale() != p.scale) {
+            return false;
+        }
+        follow(p);
+    }
+    return true;
+}
+
+// Takes in a collider's moved Transform: a new place in the world, or a new place on its body.
+void PhysicsWorld::follow(ColliderProxy& p) {
+    const Transform& t = *p.transform;
+    if (p.seenVersion == t.version()) {
+        return;
+    }
+    p.seenVersion = t.version();
+    if (p.body != nullptr) {
+        const Pose rel = relativePose(p.body->rb->transform(), t);
+        if (rel != p.relative) {
+            p.relative = rel;
+            p.body->dirty = true;
+            ++syncCounts_.colliderUpdates;
+        }
+        return;
+    }
+    const Pose pose = poseOf(t);
+    if (pose != p.placedAt) {
+        p.placedAt = pose;
+        p.object->setWorldTransform(placement(p, pose));
+        impl_->world.updateSingleAabb(p.object.get());
+        ++syncCounts_.colliderUpdates;
     }
 }
 
@@ -175,6 +241,7 @@ void PhysicsWorld::syncBody(BodyProxy& b, bool refilter) {
     const bool readd = b.dirty || !b.inWorld || kinematic != b.kinematic || mass != b.mass ||
                        layer != b.layer || refilter;
     if (readd) {
+        ++syncCounts_.bodyUpdates;
         btVector3 linear(0, 0, 0);
         btVector3 angular(0, 0, 0);
         if (b.body && b.inWorld) {
@@ -258,8 +325,13 @@ void PhysicsWorld::syncBody(BodyProxy& b, bool refilter) {
     b.body->setDamping(1.0f - std::exp(-std::max(rb.drag, 0.0f)),
                        1.0f - std::exp(-std::max(rb.angularDrag, 0.0f)));
 
+    if (b.placed && t.version() == b.writtenVersion) {
+        return;
+    }
+    b.writtenVersion = t.version();
     const Pose pose = poseOf(t);
     if (!b.placed || pose != b.written) {
+        ++syncCounts_.bodyUpdates;
         const btTransform frame = frameOf(pose) * b.com;
         b.body->setWorldTransform(frame);
         if (!kinematic || !b.placed) {

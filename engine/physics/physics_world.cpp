@@ -66,6 +66,7 @@ PhysicsWorld::Impl::~Impl() {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()), previous_(currentWorld) {
     currentWorld = this;
     impl_->world.setGravity(btVector3(0, 0, 0));
+    adoptAll();
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -75,9 +76,62 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& b : impl_->bodies) {
         b->rb->proxy_ = nullptr;
     }
+    for (Collider* c : impl_->colliderMembers) {
+        c->world_ = nullptr;
+    }
+    for (Rigidbody* rb : impl_->bodyMembers) {
+        rb->world_ = nullptr;
+    }
     if (currentWorld == this) {
         currentWorld = previous_;
+        if (currentWorld != nullptr) {
+            currentWorld->adoptAll();
+        }
     }
+}
+
+void PhysicsWorld::adoptAll() {
+    for (Rigidbody* rb : Rigidbody::all()) {
+        if (rb->world_ != this) {
+            join(*rb);
+        }
+    }
+    for (Collider* c : Collider::all()) {
+        if (c->world_ != this) {
+            join(*c);
+        }
+    }
+}
+
+void PhysicsWorld::join(Collider& c) {
+    if (c.world_ != nullptr) {
+        c.world_->leave(c);
+    }
+    c.world_ = this;
+    impl_->colliderMembers.push_back(&c);
+    impl_->membersChanged = true;
+}
+
+void PhysicsWorld::join(Rigidbody& rb) {
+    if (rb.world_ != nullptr) {
+        rb.world_->leave(rb);
+    }
+    rb.world_ = this;
+    impl_->bodyMembers.push_back(&rb);
+    impl_->membersChanged = true;
+}
+
+void PhysicsWorld::leave(Collider& c) {
+    colliderGone(c);
+    std::erase(impl_->colliderMembers, &c);
+    std::erase_if(impl_->unbuilt, [&c](const auto& u) { return u.first == &c; });
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::leave(Rigidbody& rb) {
+    bodyGone(rb);
+    std::erase(impl_->bodyMembers, &rb);
+    rb.world_ = nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::current() {
@@ -133,6 +187,7 @@ void PhysicsWorld::writeTransforms(float alpha) {
         Transform& t = b->rb->transform();
         t.setPositionAndRotation(pose.position, pose.rotation);
         b->written = poseOf(t);
+        b->writtenVersion = t.version();
     }
 }
 
@@ -154,6 +209,8 @@ void PhysicsWorld::colliderGone(Collider& c) {
     }
     c.proxy_ = nullptr;
     std::erase_if(impl_->colliders, [p](const auto& u) { return u.get() == p; });
+    impl_->membersChanged = true;
+    ++syncCounts_.colliderUpdates;
 }
 
 void PhysicsWorld::bodyGone(Rigidbody& rb) {
@@ -170,6 +227,8 @@ void PhysicsWorld::bodyGone(Rigidbody& rb) {
     }
     rb.proxy_ = nullptr;
     std::erase_if(impl_->bodies, [b](const auto& u) { return u.get() == b; });
+    impl_->membersChanged = true;
+    ++syncCounts_.bodyUpdates;
 }
 
 }  // namespace engine

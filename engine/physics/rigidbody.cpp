@@ -23,11 +23,14 @@ std::vector<Rigidbody*>& registry() {
 
 Rigidbody::Rigidbody() {
     registry().push_back(this);
+    if (PhysicsWorld* w = PhysicsWorld::current()) {
+        w->join(*this);
+    }
 }
 
 Rigidbody::~Rigidbody() {
-    if (PhysicsWorld* w = PhysicsWorld::current()) {
-        w->bodyGone(*this);
+    if (world_ != nullptr) {
+        world_->leave(*this);
     }
     std::erase(registry(), this);
 }
@@ -37,7 +40,7 @@ const std::vector<Rigidbody*>& Rigidbody::all() {
 }
 
 physics_detail::BodyProxy* Rigidbody::body() const {
-    PhysicsWorld* w = PhysicsWorld::current();
+    PhysicsWorld* w = world_;
     if (w == nullptr) {
         return nullptr;
     }
@@ -169,8 +172,8 @@ Quaternion Rigidbody::rotation() const {
 
 void Rigidbody::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
     transform().setPositionAndRotation(p, q);
-    if (PhysicsWorld* w = PhysicsWorld::current()) {
-        w->syncScene();
+    if (world_ != nullptr) {
+        world_->syncScene();
     }
 }
 
@@ -192,7 +195,7 @@ Rigidbody::Snapshot Rigidbody::snapshot() const {
 }
 
 bool Rigidbody::restore(const Snapshot& s) {
-    PhysicsWorld* w = PhysicsWorld::current();
+    PhysicsWorld* w = world_;
     auto* b = body();
     if (!s.valid || w == nullptr || b == nullptr || !b->inWorld || isKinematic) {
         return false;
@@ -218,6 +221,7 @@ bool Rigidbody::restore(const Snapshot& s) {
     Transform& t = transform();
     t.setPositionAndRotation(fromBt(objectFrame.getOrigin()), fromBt(objectFrame.getRotation()));
     b->written = {t.position(), t.rotation()};
+    b->writtenVersion = t.version();
     btDiscreteDynamicsWorld& world = w->impl().world;
     world.updateSingleAabb(&rb);
     // Contact points kept from before would warm-start the next steps differently each time.

@@ -9,6 +9,7 @@ class btRigidBody;
 
 namespace engine {
 
+class PhysicsWorld;
 namespace physics_detail {
 struct BodyProxy;
 }
@@ -93,6 +94,7 @@ private:
     Vector3 centerOfMassField() const;
     void setCenterOfMassField(Vector3 local);
 
+    PhysicsWorld* world_ = nullptr;
     physics_detail::BodyProxy* proxy_ = nullptr;
     Vector3 centerOfMass_{0.0f};
     bool customCenterOfMass_ = false;
