@@ -83,6 +83,7 @@ TEST_F(GroundcoatComponent, LayersAreNumberedGroupByGroup) {
 
 // A terrain painted once keeps its weights; the painter's buffers stay only for live repaints.
 TEST_F(GroundcoatComponent, PainterBuffersStayOnlyForLivePreview) {
+    terrain->terrainData = test::hills(3, 65, 32, 1);
     coat->surfaceLayers.Rock.SurfaceTextures = {test::fixedTexture()};
     coat->surfaceLayers.Grass.SurfaceTextures = {test::fixedTexture()};
     for (const bool live : {false, true, false}) {

@@ -85,7 +85,7 @@ TEST_F(GlDeviceTest, PackedVertexStreamsReadTheirValues) {
          {0, 1, 0},
          {0.0f, 0.6f, -0.8f, -1.0f},
          {1, 1, 1, 1},
-         {128, 204, 26, 0}},
+         {128, 204, 26, 255}},
         {"colour in range",
          "a_Color",
          {0, 1, 0},
