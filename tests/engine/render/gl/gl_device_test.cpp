@@ -42,24 +42,13 @@ TEST_F(GlDeviceTest, TriangleColoursItsCentreAndMissingStreamsReadDefaults) {
         "in vec4 v; out vec4 o; void main() { o = v; }\n");
     ASSERT_NE(prog, 0u);
     std::vector<Vector3> positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
-    const uint16_t indices[] = {0, 1, 2};
     MeshUpload upload;
     upload.positions = &positions;
-    upload.indices = indices;
-    upload.indexCount = 3;
-    GpuHandle mesh = device().createMesh(upload);
-    device().clear(true, true, {0, 0, 0, 1});
-    DrawCall call;
-    call.program = prog;
-    call.mesh = mesh;
-    call.indexCount = 3;
-    device().draw(call);
-    std::vector<uint8_t> rgba = screen();
+    const std::vector<uint8_t> rgba = drawTriangleOnBlack(prog, upload);
     EXPECT_TRUE(near(at(rgba, kSize, kSize / 2, kSize / 2), {128, 255, 255, 255}))
         << at(rgba, kSize, kSize / 2, kSize / 2);
     EXPECT_TRUE(near(at(rgba, kSize, 1, 1), kBlack));
     EXPECT_TRUE(near(at(rgba, kSize, kSize - 2, kSize - 2), kBlack));
-    device().destroyMesh(mesh);
     device().destroyProgram(prog);
 }
 
@@ -117,25 +106,14 @@ TEST_F(GlDeviceTest, PackedVertexStreamsReadTheirValues) {
         std::vector<Vector3> normals(3, c.normal);
         std::vector<Vector4> tangents(3, c.tangent);
         std::vector<Vector4> colours(3, c.colour);
-        const uint16_t indices[] = {0, 1, 2};
         MeshUpload upload;
         upload.positions = &positions;
         upload.normals = &normals;
         upload.tangents = &tangents;
         upload.colors = &colours;
-        upload.indices = indices;
-        upload.indexCount = 3;
-        GpuHandle mesh = device().createMesh(upload);
-        device().clear(true, true, {0, 0, 0, 1});
-        DrawCall call;
-        call.program = prog;
-        call.mesh = mesh;
-        call.indexCount = 3;
-        device().draw(call);
-        const std::vector<uint8_t> rgba = screen();
+        const std::vector<uint8_t> rgba = drawTriangleOnBlack(prog, upload);
         EXPECT_TRUE(near(at(rgba, kSize, kSize / 2, kSize / 2), c.expected, 2))
             << at(rgba, kSize, kSize / 2, kSize / 2);
-        device().destroyMesh(mesh);
         device().destroyProgram(prog);
     }
 }
