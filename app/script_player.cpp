@@ -64,7 +64,15 @@ ScriptPlayer::ScriptPlayer(Script script, std::filesystem::path screenshotDir,
                            ScreenshotFn screenshot)
     : script_(std::move(script)),
       screenshotDir_(std::move(screenshotDir)),
-      screenshot_(std::move(screenshot)) {}
+      screenshot_(std::move(screenshot)) {
+    // The log keeps only its latest entries, so what the script will ask about is counted from
+    // the start of the run.
+    for (const ScriptAction& a : script_.actions) {
+        if (a.kind == ScriptAction::Kind::ExpectLog) {
+            engine::Log::watch(a.text);
+        }
+    }
+}
 
 int ScriptPlayer::exitCode() const {
     switch (status_) {

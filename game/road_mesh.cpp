@@ -19,6 +19,14 @@ using engine::Vector4;
 struct RibbonBuilder {
     std::shared_ptr<engine::Mesh> mesh = std::make_shared<engine::Mesh>("road");
 
+    // The sizes are known up front: streams grown by doubling would hold up to twice the road.
+    void reserve(size_t vertices) {
+        mesh->vertices.reserve(vertices);
+        mesh->normals.reserve(vertices);
+        mesh->tangents.reserve(vertices);
+        mesh->uv.reserve(vertices);
+    }
+
     uint32_t vertex(const Vector3& p, const Vector3& n, const Vector3& tangent, const Vector2& uv) {
         mesh->vertices.push_back(p);
         mesh->normals.push_back(n);
@@ -54,6 +62,10 @@ std::shared_ptr<engine::Mesh> makeRoadMesh(const HillRoad& road, const RoadMeshS
     // Per ring: asphalt left and right, then per side the kerb's inner, top-outer (twice, for a
     // hard edge) and bottom-outer corners.
     constexpr uint32_t kPerRing = 10;
+    const size_t spans = stations.empty() ? 0 : stations.size() - 1;
+    b.reserve(stations.size() * kPerRing);
+    surface.reserve(spans * 6);
+    kerbs.reserve(spans * 6 * (kPerRing / 2 - 1));
     const float length = stations.back().distance;
     for (size_t i = 0; i < stations.size(); ++i) {
         RoadStation st = stations[i];

@@ -2,15 +2,22 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <iostream>
 
 namespace engine {
 namespace {
 
+struct Watched {
+    std::string text;
+    size_t count = 0;
+};
+
 struct LogState {
     std::mutex mutex;
-    std::vector<LogEntry> captured;
+    std::deque<LogEntry> captured;
+    std::vector<Watched> watched;
     std::ofstream file;
     bool toStderr = true;
     int64_t frame = 0;
@@ -104,7 +111,15 @@ std::string renderColourTags(std::string_view text, bool ansi) {
 void Log::write(LogLevel level, std::string_view text) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
+    if (s.captured.size() >= Log::kCaptureLimit) {
+        s.captured.pop_front();
+    }
     s.captured.push_back({s.frame, level, std::string(text)});
+    for (Watched& w : s.watched) {
+        if (text.find(w.text) != std::string_view::npos) {
+            ++w.count;
+        }
+    }
     if (s.toStderr) {
         static const bool ansi = isatty(STDERR_FILENO) != 0;
         std::cerr << '[' << logLevelName(level) << "] " << renderColourTags(text, ansi) << '\n';
@@ -165,12 +180,12 @@ void Log::setFrame(int64_t frame) {
 std::vector<LogEntry> Log::entries() {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    return s.captured;
+    return {s.captured.begin(), s.captured.end()};
 }
 
-size_t Log::count(std::string_view contains) {
-    LogState& s = state();
-    std::lock_guard lock(s.mutex);
+namespace {
+
+size_t countKept(const LogState& s, std::string_view contains) {
     size_t n = 0;
     for (const auto& e : s.captured) {
         if (e.text.find(contains) != std::string::npos) {
@@ -180,10 +195,37 @@ size_t Log::count(std::string_view contains) {
     return n;
 }
 
+}  // namespace
+
+size_t Log::count(std::string_view contains) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    for (const Watched& w : s.watched) {
+        if (w.text == contains) {
+            return w.count;
+        }
+    }
+    return countKept(s, contains);
+}
+
+void Log::watch(std::string_view text) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    for (const Watched& w : s.watched) {
+        if (w.text == text) {
+            return;
+        }
+    }
+    s.watched.push_back({std::string(text), countKept(s, text)});
+}
+
 void Log::clearCapture() {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     s.captured.clear();
+    for (Watched& w : s.watched) {
+        w.count = 0;
+    }
 }
 
 }  // namespace engine

@@ -20,7 +20,9 @@ struct LogEntry {
 };
 
 // Process-wide log: stderr with terminal colours, an optional log file, and an in-memory capture
-// that tests and script expectations read. Safe to call from any thread.
+// that tests and script expectations read. The capture is bounded so a long session does not
+// grow: it keeps the last kCaptureLimit entries, and for each watched text the number of lines
+// that held it. Safe to call from any thread.
 class Log {
 public:
     static void info(std::string_view text);
@@ -39,9 +41,18 @@ public:
     static void setStderrEnabled(bool enabled);
     static void setFrame(int64_t frame);
 
+    static constexpr size_t kCaptureLimit = 4096;
+
+    // The captured entries, oldest first: at most the last kCaptureLimit.
     static std::vector<LogEntry> entries();
+    // Lines holding `contains` since the capture was cleared: exact for a watched text, else
+    // counted among the kept entries.
     static size_t count(std::string_view contains);
     static bool contains(std::string_view text) { return count(text) > 0; }
+    // Counts every later line holding `text`, however many entries the capture drops; the count
+    // starts from the kept entries that already hold it.
+    static void watch(std::string_view text);
+    // Empties the capture and zeroes the watched counts (the texts stay watched).
     static void clearCapture();
 };
 

@@ -20,21 +20,6 @@ Vector3 faceNormalOf(const Vector3& a, const Vector3& b, const Vector3& c) {
     return glm::cross(c - a, b - a);
 }
 
-const std::vector<uint32_t>& emptyIndices() {
-    static const std::vector<uint32_t> empty;
-    return empty;
-}
-
-uint32_t maxIndex(const std::vector<std::vector<uint32_t>>& subMeshes) {
-    uint32_t m = 0;
-    for (const auto& s : subMeshes) {
-        for (uint32_t i : s) {
-            m = std::max(m, i);
-        }
-    }
-    return m;
-}
-
 template <class T>
 bool streamUsable(const std::vector<T>& s, size_t vertexCount) {
     return !s.empty() && s.size() == vertexCount;
@@ -42,9 +27,27 @@ bool streamUsable(const std::vector<T>& s, size_t vertexCount) {
 
 }  // namespace
 
-// While the mesh is readable, subMeshes_ holds each sub-mesh's indices. After
-// uploadMeshData(true) dropped the CPU copy, each entry holds one value, that sub-mesh's index
-// count, so indexStart()/indexCount() keep answering for draws.
+Mesh::SubMesh Mesh::SubMesh::from(std::vector<uint32_t> indices) {
+    SubMesh s;
+    s.count = indices.size();
+    for (uint32_t i : indices) {
+        s.maxIndex = std::max(s.maxIndex, i);
+    }
+    if (s.maxIndex > 65535) {
+        s.wide = std::move(indices);
+    } else {
+        s.narrow.assign(indices.begin(), indices.end());
+    }
+    return s;
+}
+
+uint32_t Mesh::maxIndex() const {
+    uint32_t m = 0;
+    for (const SubMesh& s : subMeshes_) {
+        m = std::max(m, s.maxIndex);
+    }
+    return m;
+}
 
 Mesh::~Mesh() {
     if (gpu_ != 0) {
@@ -68,9 +71,9 @@ Mesh::Mesh(const Mesh& other)
       readable_(other.readable_) {}
 
 bool Mesh::setIndexFormat(IndexFormat format) {
-    if (format == IndexFormat::UInt16 && readable_ && maxIndex(subMeshes_) > 65535) {
+    if (format == IndexFormat::UInt16 && readable_ && maxIndex() > 65535) {
         Log::engineError("mesh \"" + name + "\": 16-bit indices refused, an index exceeds 65535 (" +
-                         std::to_string(maxIndex(subMeshes_)) + ")");
+                         std::to_string(maxIndex()) + ")");
         return false;
     }
     if (format != indexFormat_) {
@@ -89,11 +92,15 @@ void Mesh::setSubMeshCount(int count) {
     markChanged();
 }
 
-const std::vector<uint32_t>& Mesh::triangles(int subMesh) const {
+std::vector<uint32_t> Mesh::triangles(int subMesh) const {
     if (!readable_ || subMesh < 0 || subMesh >= subMeshCount()) {
-        return emptyIndices();
+        return {};
     }
-    return subMeshes_[static_cast<size_t>(subMesh)];
+    const SubMesh& s = subMeshes_[static_cast<size_t>(subMesh)];
+    if (!s.wide.empty()) {
+        return s.wide;
+    }
+    return {s.narrow.begin(), s.narrow.end()};
 }
 
 void Mesh::setTriangles(std::vector<uint32_t> indices, int subMesh) {
@@ -113,16 +120,12 @@ void Mesh::setTriangles(std::vector<uint32_t> indices, int subMesh) {
     if (subMesh >= subMeshCount()) {
         subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
     }
+    SubMesh& s = subMeshes_[static_cast<size_t>(subMesh)];
+    s = SubMesh::from(std::move(indices));
     // Indices past the 16-bit range need 32-bit indices; switch rather than lose them.
-    if (indexFormat_ == IndexFormat::UInt16) {
-        for (uint32_t i : indices) {
-            if (i > 65535) {
-                indexFormat_ = IndexFormat::UInt32;
-                break;
-            }
-        }
+    if (indexFormat_ == IndexFormat::UInt16 && s.maxIndex > 65535) {
+        indexFormat_ = IndexFormat::UInt32;
     }
-    subMeshes_[static_cast<size_t>(subMesh)] = std::move(indices);
     recalculateBounds();
     markChanged();
 }
@@ -131,12 +134,26 @@ size_t Mesh::indexCount() const {
     return indexStart(subMeshCount());
 }
 
+size_t Mesh::indexCount(int subMesh) const {
+    if (subMesh < 0 || subMesh >= subMeshCount()) {
+        return 0;
+    }
+    return subMeshes_[static_cast<size_t>(subMesh)].count;
+}
+
+size_t Mesh::indexBytes() const {
+    size_t bytes = 0;
+    for (const SubMesh& s : subMeshes_) {
+        bytes += s.narrow.size() * sizeof(uint16_t) + s.wide.size() * sizeof(uint32_t);
+    }
+    return bytes;
+}
+
 size_t Mesh::indexStart(int subMesh) const {
     size_t start = 0;
     const int end = std::clamp(subMesh, 0, subMeshCount());
     for (int i = 0; i < end; ++i) {
-        const auto& s = subMeshes_[static_cast<size_t>(i)];
-        start += readable_ ? s.size() : (s.empty() ? 0 : s[0]);
+        start += subMeshes_[static_cast<size_t>(i)].count;
     }
     return start;
 }
@@ -165,7 +182,7 @@ void Mesh::recalculateNormals() {
     std::vector<Vector3> n(vertices.size(), Vector3(0.0f));
     const size_t count = vertices.size();
     for (const auto& s : subMeshes_) {
-        for (size_t t = 0; t + 2 < s.size(); t += 3) {
+        for (size_t t = 0; t + 2 < s.count; t += 3) {
             const uint32_t a = s[t], b = s[t + 1], c = s[t + 2];
             if (a >= count || b >= count || c >= count) {
                 continue;
@@ -224,18 +241,22 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
         const size_t vc = m.vertices.size();
         ranges[i] = {0, vc};
         if (layout == CombineLayout::SubMeshSpans) {
-            const auto& src = m.subMeshes_[static_cast<size_t>(ci.subMeshIndex)];
-            if (src.empty()) {
+            const SubMesh& src = m.subMeshes_[static_cast<size_t>(ci.subMeshIndex)];
+            if (src.count == 0) {
                 ranges[i] = {0, 0};
             } else {
-                const auto [lo, hi] = std::minmax_element(src.begin(), src.end());
-                if (*hi >= vc) {
+                uint32_t lo = src[0];
+                for (size_t k = 1; k < src.count; ++k) {
+                    lo = std::min(lo, src[k]);
+                }
+                const uint32_t hi = src.maxIndex;
+                if (hi >= vc) {
                     Log::engineError(which + ": mesh \"" + m.name + "\" sub-mesh " +
                                      std::to_string(ci.subMeshIndex) + " uses vertex " +
-                                     std::to_string(*hi) + " of " + std::to_string(vc));
+                                     std::to_string(hi) + " of " + std::to_string(vc));
                     return false;
                 }
-                ranges[i] = {*lo, static_cast<size_t>(*hi - *lo) + 1};
+                ranges[i] = {lo, static_cast<size_t>(hi - lo) + 1};
             }
         }
         total += ranges[i].second;
@@ -260,8 +281,20 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
         t0.reserve(total);
     if (hasUv2)
         t1.reserve(total);
-    std::vector<std::vector<uint32_t>> subs(mergeSubMeshes ? (instances.empty() ? 0 : 1)
-                                                           : instances.size());
+    // Built at the width the result needs: every index is below the total vertex count.
+    const bool narrow = total <= 65536;
+    std::vector<SubMesh> subs(mergeSubMeshes ? (instances.empty() ? 0 : 1) : instances.size());
+    if (mergeSubMeshes && !subs.empty()) {
+        size_t indices = 0;
+        for (const CombineInstance& ci : instances) {
+            indices += ci.mesh->subMeshes_[static_cast<size_t>(ci.subMeshIndex)].count;
+        }
+        if (narrow) {
+            subs[0].narrow.reserve(indices);
+        } else {
+            subs[0].wide.reserve(indices);
+        }
+    }
 
     // Streams an instance lacks while others have them get the device defaults, so every
     // stream stays one entry per vertex.
@@ -314,12 +347,18 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
         append(t0, m.uv, vc, hasUv, Vector2(0, 0), same);
         append(t1, m.uv2, vc, hasUv2, Vector2(0, 0), same);
 
-        std::vector<uint32_t>& dst = subs[mergeSubMeshes ? 0 : i];
-        const auto& src = m.subMeshes_[static_cast<size_t>(ci.subMeshIndex)];
-        dst.reserve(dst.size() + src.size());
-        for (uint32_t idx : src) {
-            dst.push_back(base + (idx - static_cast<uint32_t>(first)));
+        SubMesh& dst = subs[mergeSubMeshes ? 0 : i];
+        const SubMesh& src = m.subMeshes_[static_cast<size_t>(ci.subMeshIndex)];
+        for (size_t k = 0; k < src.count; ++k) {
+            const uint32_t idx = base + (src[k] - static_cast<uint32_t>(first));
+            if (narrow) {
+                dst.narrow.push_back(static_cast<uint16_t>(idx));
+            } else {
+                dst.wide.push_back(idx);
+            }
+            dst.maxIndex = std::max(dst.maxIndex, idx);
         }
+        dst.count += src.count;
     }
 
     vertices = std::move(pos);
@@ -330,7 +369,7 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
     uv2 = std::move(t1);
     subMeshes_ = std::move(subs);
     readable_ = true;
-    if (maxIndex(subMeshes_) > 65535) {
+    if (maxIndex() > 65535) {
         indexFormat_ = IndexFormat::UInt32;
     }
     recalculateBounds();
@@ -338,58 +377,71 @@ bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mer
     return true;
 }
 
-namespace {
-
-GpuHandle uploadTo(RenderDevice& device, const Mesh& mesh,
-                   const std::vector<std::vector<uint32_t>>& subMeshes, IndexFormat format) {
-    const size_t vc = mesh.vertices.size();
+GpuHandle Mesh::uploadTo(RenderDevice& device, IndexFormat format) const {
+    const size_t vc = vertices.size();
     MeshUpload up;
-    up.positions = vc > 0 ? &mesh.vertices : nullptr;
+    up.positions = vc > 0 ? &vertices : nullptr;
     auto stream = [&](const auto& s, const char* what) -> decltype(&s) {
         if (s.empty()) {
             return nullptr;
         }
         if (s.size() != vc) {
-            Log::engineWarning("mesh \"" + mesh.name + "\": " + what + " has " +
+            Log::engineWarning("mesh \"" + name + "\": " + what + " has " +
                                std::to_string(s.size()) + " entries for " + std::to_string(vc) +
                                " vertices; not uploaded");
             return nullptr;
         }
         return &s;
     };
-    up.normals = stream(mesh.normals, "normals");
-    up.tangents = stream(mesh.tangents, "tangents");
-    up.colors = stream(mesh.colors, "colors");
-    up.uv = stream(mesh.uv, "uv");
-    up.uv2 = stream(mesh.uv2, "uv2");
+    up.normals = stream(normals, "normals");
+    up.tangents = stream(tangents, "tangents");
+    up.colors = stream(colors, "colors");
+    up.uv = stream(uv, "uv");
+    up.uv2 = stream(uv2, "uv2");
 
-    std::vector<uint32_t> all;
-    for (const auto& s : subMeshes) {
-        all.insert(all.end(), s.begin(), s.end());
-    }
-    for (uint32_t i : all) {
-        if (i >= vc) {
-            Log::engineError("mesh \"" + mesh.name + "\": index " + std::to_string(i) +
-                             " is past its " + std::to_string(vc) + " vertices");
-            break;
+    if (maxIndex() >= vc && indexCount() > 0) {
+        for (const SubMesh& s : subMeshes_) {
+            size_t k = 0;
+            while (k < s.count && s[k] < vc) {
+                ++k;
+            }
+            if (k < s.count) {
+                Log::engineError("mesh \"" + name + "\": index " + std::to_string(s[k]) +
+                                 " is past its " + std::to_string(vc) + " vertices");
+                break;
+            }
         }
     }
-    std::vector<uint16_t> small;
-    up.indexCount = all.size();
+    up.indexCount = indexCount();
     up.indexFormat = format;
+    // One 16-bit sub-mesh goes as it is held; otherwise the sub-meshes are laid back to back.
+    std::vector<uint16_t> small;
+    std::vector<uint32_t> all;
     if (format == IndexFormat::UInt16) {
-        small.reserve(all.size());
-        for (uint32_t i : all) {
-            small.push_back(static_cast<uint16_t>(i));
+        if (subMeshes_.size() == 1 && subMeshes_[0].wide.empty()) {
+            up.indices = subMeshes_[0].narrow.empty() ? nullptr : subMeshes_[0].narrow.data();
+        } else {
+            small.reserve(up.indexCount);
+            for (const SubMesh& s : subMeshes_) {
+                for (size_t k = 0; k < s.count; ++k) {
+                    small.push_back(static_cast<uint16_t>(s[k]));
+                }
+            }
+            up.indices = small.empty() ? nullptr : small.data();
         }
-        up.indices = small.empty() ? nullptr : small.data();
     } else {
+        all.reserve(up.indexCount);
+        for (const SubMesh& s : subMeshes_) {
+            if (!s.wide.empty()) {
+                all.insert(all.end(), s.wide.begin(), s.wide.end());
+            } else {
+                all.insert(all.end(), s.narrow.begin(), s.narrow.end());
+            }
+        }
         up.indices = all.empty() ? nullptr : all.data();
     }
     return device.createMesh(up);
 }
-
-}  // namespace
 
 void Mesh::uploadMeshData(bool markNoLongerReadable) {
     RenderDevice* device = RenderDevice::current();
@@ -402,9 +454,9 @@ void Mesh::uploadMeshData(bool markNoLongerReadable) {
         (void)gpuHandle();
     }
     if (markNoLongerReadable && readable_) {
-        for (auto& s : subMeshes_) {
-            const uint32_t count = static_cast<uint32_t>(s.size());
-            s = {count};
+        for (SubMesh& s : subMeshes_) {
+            s.narrow = {};
+            s.wide = {};
         }
         vertices = {};
         normals = {};
@@ -433,10 +485,10 @@ GpuHandle Mesh::gpuHandle() const {
         gpu_ = 0;
     }
     IndexFormat format = indexFormat_;
-    if (format == IndexFormat::UInt16 && maxIndex(subMeshes_) > 65535) {
+    if (format == IndexFormat::UInt16 && maxIndex() > 65535) {
         format = IndexFormat::UInt32;
     }
-    gpu_ = uploadTo(*device, *this, subMeshes_, format);
+    gpu_ = uploadTo(*device, format);
     gpuDevice_ = device->serial();
     uploadedVersion_ = version_;
     uploadedIndexCount_ = indexCount();

@@ -9,6 +9,7 @@
 namespace engine {
 
 class Mesh;
+class RenderDevice;
 
 // What combineMeshes copies per instance: every vertex of the instance's mesh, or only the
 // sub-mesh's vertex span (its smallest to largest used index; none for a sub-mesh without
@@ -45,10 +46,15 @@ public:
     bool setIndexFormat(IndexFormat format);
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
     void setSubMeshCount(int count);
-    const std::vector<uint32_t>& triangles(int subMesh) const;
-    // Indices are triangles (three per face) into the vertex streams.
+    // A copy of a sub-mesh's indices (empty once the mesh is not readable).
+    std::vector<uint32_t> triangles(int subMesh) const;
+    // Indices are triangles (three per face) into the vertex streams. A sub-mesh whose indices
+    // all fit 16 bits keeps them at 16 bits, whatever the index format.
     void setTriangles(std::vector<uint32_t> indices, int subMesh);
     size_t indexCount() const;
+    size_t indexCount(int subMesh) const;
+    // Bytes the CPU copy of the indices takes.
+    size_t indexBytes() const;
     // Offset of a sub-mesh within all sub-meshes' indices laid back to back.
     size_t indexStart(int subMesh) const;
 
@@ -75,7 +81,21 @@ public:
     void markChanged() { ++version_; }
 
 private:
-    std::vector<std::vector<uint32_t>> subMeshes_;
+    // A sub-mesh's indices: 16-bit while every one fits, else 32-bit. `count` stays when the
+    // CPU copy is dropped, so draws still find their ranges.
+    struct SubMesh {
+        std::vector<uint16_t> narrow;
+        std::vector<uint32_t> wide;
+        size_t count = 0;
+        uint32_t maxIndex = 0;
+
+        static SubMesh from(std::vector<uint32_t> indices);
+        uint32_t operator[](size_t i) const { return wide.empty() ? narrow[i] : wide[i]; }
+    };
+    uint32_t maxIndex() const;
+    GpuHandle uploadTo(RenderDevice& device, IndexFormat format) const;
+
+    std::vector<SubMesh> subMeshes_;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;
     bool readable_ = true;

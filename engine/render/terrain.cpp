@@ -92,10 +92,6 @@ void packNormalPair(const Texture* first, const Texture* second, std::shared_ptr
     }
 }
 
-uint8_t toByte(float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
 }  // namespace
 
 Terrain::Terrain() {
@@ -327,6 +323,7 @@ void Terrain::fillControlTextures() {
     const int layers = data.alphamapLayers();
     const int textures = layers > 4 ? 2 : 1;
     layersShown_.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const std::span<const uint8_t> bytes = data.alphamapBytes();
     for (int k = 0; k < 2; ++k) {
         if (k >= textures) {
             control_[k].reset();
@@ -350,8 +347,13 @@ void Terrain::fillControlTextures() {
                         4];
                 uint8_t& shown = layersShown_[static_cast<size_t>(y) * static_cast<size_t>(w) +
                                               static_cast<size_t>(x)];
+                const size_t texel =
+                    static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
                 for (int c = 0; c < 4; ++c) {
-                    p[c] = toByte(data.alphamapWeight(x, y, k * 4 + c));
+                    const int layer = k * 4 + c;
+                    p[c] = layer < layers ? bytes[texel * static_cast<size_t>(layers) +
+                                                  static_cast<size_t>(layer)]
+                                          : 0;
                     if (p[c] != 0) {
                         shown = static_cast<uint8_t>(shown | (1u << (k * 4 + c)));
                     }

@@ -15,6 +15,12 @@ constexpr int kMaxResolution = 4097;
 
 std::atomic<uint64_t> heightsSequence{0};
 
+uint8_t weightToByte(float w) {
+    // NaN fails both comparisons and stores 0.
+    const float v = w > 0.0f ? (w < 1.0f ? w : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(std::lround(v * 255.0f));
+}
+
 }  // namespace
 
 void TerrainData::heightsChanged() {
@@ -151,9 +157,9 @@ void TerrainData::setAlphamapResolution(int resolution) {
     alphaResolution_ = std::clamp(resolution, 16, 2048);
     const size_t texels =
         static_cast<size_t>(alphaResolution_) * static_cast<size_t>(alphaResolution_);
-    alpha_.assign(texels * static_cast<size_t>(alphaLayers_), 0.0f);
+    alpha_.assign(texels * static_cast<size_t>(alphaLayers_), 0);
     for (size_t i = 0; i < texels; ++i) {
-        alpha_[i * static_cast<size_t>(alphaLayers_)] = 1.0f;
+        alpha_[i * static_cast<size_t>(alphaLayers_)] = 255;
     }
     ++alphaVersion_;
 }
@@ -164,10 +170,12 @@ float TerrainData::alphamapWeight(int x, int y, int layer) const {
     if (layer < 0 || layer >= alphaLayers_) {
         return 0.0f;
     }
-    return alpha_[(static_cast<size_t>(y) * static_cast<size_t>(alphaResolution_) +
-                   static_cast<size_t>(x)) *
-                      static_cast<size_t>(alphaLayers_) +
-                  static_cast<size_t>(layer)];
+    return static_cast<float>(
+               alpha_[(static_cast<size_t>(y) * static_cast<size_t>(alphaResolution_) +
+                       static_cast<size_t>(x)) *
+                          static_cast<size_t>(alphaLayers_) +
+                      static_cast<size_t>(layer)]) /
+           255.0f;
 }
 
 std::vector<float> TerrainData::getAlphamaps(int x, int y, int width, int height) const {
@@ -207,7 +215,7 @@ bool TerrainData::setAlphamaps(int x, int y, int width, int height, int layers,
                                 static_cast<size_t>(x + i)) *
                                stride;
             for (size_t l = 0; l < stride; ++l) {
-                alpha_[dst + l] = std::clamp(weights[src + l], 0.0f, 1.0f);
+                alpha_[dst + l] = weightToByte(weights[src + l]);
             }
         }
     }
@@ -221,7 +229,7 @@ void TerrainData::setTerrainLayers(std::vector<TerrainLayer> layers) {
     if (count != alphaLayers_) {
         const size_t texels =
             static_cast<size_t>(alphaResolution_) * static_cast<size_t>(alphaResolution_);
-        std::vector<float> next(texels * static_cast<size_t>(count), 0.0f);
+        std::vector<uint8_t> next(texels * static_cast<size_t>(count), 0);
         const int keep = std::min(count, alphaLayers_);
         for (size_t t = 0; t < texels; ++t) {
             for (int l = 0; l < keep; ++l) {

@@ -61,11 +61,15 @@ public:
     int alphamapHeight() const { return alphaResolution_; }
     // One per terrain layer (at least one).
     int alphamapLayers() const { return alphaLayers_; }
+    // Weights are kept as bytes (0..255 for 0..1), the precision the terrain shader reads them
+    // at, so reads give back the nearest 1/255 step of what was set.
     std::vector<float> getAlphamaps(int x, int y, int width, int height) const;
     // Weights laid out [y][x][layer]; `layers` must equal alphamapLayers(). False with an engine
     // error on a mismatch or a block outside the map.
     bool setAlphamaps(int x, int y, int width, int height, int layers, const float* weights);
     float alphamapWeight(int x, int y, int layer) const;
+    // Every weight as a byte, [y][x][layer], without a copy; valid until the alpha maps change.
+    std::span<const uint8_t> alphamapBytes() const { return alpha_; }
 
     const std::vector<TerrainLayer>& terrainLayers() const { return layers_; }
     // Alpha maps keep the weights of layers that remain; new layers start at 0.
@@ -98,7 +102,7 @@ private:
     std::vector<float> heights_;
     int alphaResolution_ = 256;
     int alphaLayers_ = 1;
-    std::vector<float> alpha_;
+    std::vector<uint8_t> alpha_;
     std::vector<TerrainLayer> layers_;
     void heightsChanged();
 

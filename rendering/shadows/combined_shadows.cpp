@@ -43,7 +43,7 @@ const std::shared_ptr<Mesh>* combinableMesh(const GameObject& go) {
 // The vertices an instance lays out: its sub-mesh's span, none for a sub-mesh without triangles
 // (whose span formula would give 1 - vertex count).
 int spanOf(const engine::CombineInstance& instance) {
-    if (!instance.mesh || instance.mesh->triangles(instance.subMeshIndex).empty()) {
+    if (!instance.mesh || instance.mesh->indexCount(instance.subMeshIndex) == 0) {
         return 0;
     }
     return std::max(CombinedShadows::GetSubMeshVertexCount2(*instance.mesh, instance.subMeshIndex),
@@ -260,6 +260,14 @@ void CombinedShadows::CombineObjects(const std::vector<Ref<GameObject>>& list, b
             cursor += span;
         }
         mesh.uv2 = std::move(uv2);
+        // Drawn only into shadow maps: the caster shader reads positions, the matrix slot in uv2
+        // and, for alpha-tested casters, uv; the other streams would only take memory.
+        mesh.normals = {};
+        mesh.tangents = {};
+        mesh.colors = {};
+        if (!isAlphaTested) {
+            mesh.uv = {};
+        }
         mesh.setBounds(bounds);
         mesh.markChanged();
         mesh.uploadMeshData(false);

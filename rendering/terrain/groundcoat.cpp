@@ -90,6 +90,12 @@ void Groundcoat::GenerateTexture() {
     painter_->paint(surfaceLayers, water, *terrainData, map_);
     const AlphaMapShape shape = alphaMapShape(*terrainData);
     terrainData->setAlphamaps(0, 0, shape.height, shape.width, shape.layers, map_.data());
+    if (!livePreview) {
+        // Painted once: the terrain holds the weights, so the painter's buffers and its read of
+        // the terrain go (a later repaint makes them again).
+        painter_.reset();
+        std::vector<float>().swap(map_);
+    }
 }
 
 void Groundcoat::start() {

@@ -48,6 +48,8 @@ public:
     void GenerateTexture();
     // The largest alpha map live regeneration repaints.
     int liveLimit() const { return extendedLivePreview ? kExtendedLiveLimit : kLiveLimit; }
+    // Whether the painter and its buffers are kept for the next repaint (only for live preview).
+    bool keepsPainter() const { return painter_ != nullptr || !map_.empty(); }
 
     void start() override;
     void update() override;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/script_player.h"
+#include "engine/core/log.h"
+
 namespace {
 
 using Kind = app::ScriptAction::Kind;
@@ -140,6 +143,27 @@ TEST(ScriptParse, MemberNames) {
             EXPECT_EQ(*m->argument, c.arg);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A long session drops old log entries; what a script expects is still counted exactly.
+TEST(ScriptPlayerLog, ExpectLogCountsLinesTheCaptureNoLongerKeeps) {
+    engine::Log::setStderrEnabled(false);
+    engine::Log::clearCapture();
+    engine::Log::info("garage opened");
+    const app::ScriptParseResult parsed =
+        app::parseScript("frames 1\nexpect log \"garage opened\" 1\nexpect log \"tick\" 5000\n");
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    app::ScriptPlayer player(parsed.script, ".", nullptr);
+    ASSERT_EQ(player.beforeFrame(), app::ScriptPlayer::Status::Running);
+    for (int i = 0; i < 5000; ++i) {
+        engine::Log::info("tick");
+    }
+    EXPECT_EQ(player.beforeFrame(), app::ScriptPlayer::Status::Finished) << player.message();
+    engine::Log::clearCapture();
 }
 
 }  // namespace

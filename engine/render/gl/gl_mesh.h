@@ -17,6 +17,8 @@ struct GlMesh {
     GLenum indexType = GL_UNSIGNED_SHORT;
     size_t indexCount = 0;
     size_t vertexCount = 0;
+    // Size of the vertex buffer: directions and colours are packed where their values allow.
+    size_t vertexBytes = 0;
 
     static GlMesh create(const MeshUpload& upload);
     void destroy();

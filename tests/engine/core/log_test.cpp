@@ -45,6 +45,32 @@ TEST_F(LogTest, CaptureKeepsEachEntryWithItsLevelAndFrame) {
     EXPECT_TRUE(Log::entries().empty());
 }
 
+TEST_F(LogTest, CaptureKeepsTheLatestEntriesAndWatchedCountsStayExact) {
+    Log::info("engine started");
+    Log::watch("engine started");
+    Log::watch("lap");
+    const size_t laps = Log::kCaptureLimit + 100;
+    for (size_t i = 0; i < laps; ++i) {
+        Log::info("lap " + std::to_string(i) + ".");
+    }
+
+    const auto entries = Log::entries();
+    ASSERT_EQ(entries.size(), Log::kCaptureLimit);
+    EXPECT_EQ(entries.front().text, "lap 100.");
+    EXPECT_EQ(entries.back().text, "lap " + std::to_string(laps - 1) + ".");
+    // Watched texts count lines the capture no longer keeps, the first one included.
+    EXPECT_EQ(Log::count("lap"), laps);
+    EXPECT_EQ(Log::count("engine started"), 1u);
+    // Others count what is kept.
+    EXPECT_EQ(Log::count("lap 100."), 1u);
+    EXPECT_EQ(Log::count("lap 99."), 0u);
+
+    Log::clearCapture();
+    EXPECT_EQ(Log::count("lap"), 0u);
+    Log::info("lap again");
+    EXPECT_EQ(Log::count("lap"), 1u);
+}
+
 TEST_F(LogTest, ColourTagsBecomeTerminalColoursOrNothing) {
     struct Case {
         const char* text;

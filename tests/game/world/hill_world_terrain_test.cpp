@@ -95,7 +95,8 @@ TEST_F(HillWorldTerrain, PaintsSandGrassRockAndSnowThatAddUp) {
     float layerTotal[4] = {};
     for (size_t i = 0; i < weights.size(); i += 4) {
         const float sum = weights[i] + weights[i + 1] + weights[i + 2] + weights[i + 3];
-        ASSERT_NEAR(sum, 1.0f, 1e-4f) << i / 4;
+        // Each weight is kept to the nearest byte step.
+        ASSERT_NEAR(sum, 1.0f, 4.0f * 0.5f / 255.0f + 1e-6f) << i / 4;
         for (int l = 0; l < 4; ++l) {
             layerTotal[l] += weights[i + l];
         }

@@ -19,6 +19,10 @@ TEST(RoadMesh, EveryLevelsRibbonIsLeanSoundAndOnTheCentreline) {
         ASSERT_EQ(mesh->subMeshCount(), 2);
         ASSERT_EQ(mesh->normals.size(), mesh->vertices.size());
         ASSERT_EQ(mesh->uv.size(), mesh->vertices.size());
+        // Held without slack: streams at their size, indices at 16 bits.
+        EXPECT_EQ(mesh->vertices.capacity(), mesh->vertices.size());
+        EXPECT_EQ(mesh->tangents.capacity(), mesh->vertices.size());
+        EXPECT_EQ(mesh->indexBytes(), mesh->indexCount() * sizeof(uint16_t));
         const size_t triangles = mesh->indexCount() / 3;
         RecordProperty("level" + std::to_string(road.level) + "_triangles",
                        std::to_string(triangles));

@@ -134,6 +134,32 @@ TEST_F(CombinedShadowsTest, SceneListsBypassGathering) {
     }
 }
 
+// The casters are drawn by a shader that reads positions, the matrix slot and (to cut out) uv.
+TEST_F(CombinedShadowsTest, CombinedMeshesKeepOnlyTheStreamsTheCasterShaderReads) {
+    auto full = triangleMesh();
+    full->normals.assign(3, Vector3(0, 0, -1));
+    full->tangents.assign(3, engine::Vector4(1, 0, 0, -1));
+    full->colors.assign(3, engine::Vector4(1));
+    CombinedShadows* c = combiner();
+    c->solidObjectsList = {&caster("Rock", full, {0, 0, 0})->gameObject()};
+    c->alphaTestedObjectsList = {&caster("Tree", full, {1, 0, 0})->gameObject()};
+    frame();
+    const auto meshes = combined();
+    ASSERT_EQ(meshes.size(), 2u);
+    for (const CombinedMesh* m : meshes) {
+        const bool alphaTested = m->gameObject().name().ends_with("AlphaTest");
+        SCOPED_TRACE(m->gameObject().name());
+        EXPECT_EQ(m->mesh->vertices.size(), 3u);
+        EXPECT_EQ(m->mesh->uv2.size(), 3u);
+        EXPECT_EQ(m->mesh->uv.size(), alphaTested ? 3u : 0u);
+        EXPECT_TRUE(m->mesh->normals.empty());
+        EXPECT_TRUE(m->mesh->tangents.empty());
+        EXPECT_TRUE(m->mesh->colors.empty());
+    }
+    // The sources keep theirs.
+    EXPECT_EQ(full->normals.size(), 3u);
+}
+
 TEST_F(CombinedShadowsTest, TwoHundredAndOneObjectsMakeTwoMeshesOf200And1) {
     auto mesh = triangleMesh();
     std::vector<Ref<GameObject>> list;

@@ -45,6 +45,18 @@ protected:
     Groundcoat* coat = nullptr;
 };
 
+// The alpha map the terrain holds is the reference's, layer for layer, to the byte.
+void expectHeldMapIsTheReference(const Groundcoat& coat, const engine::TerrainData& data) {
+    const std::vector<float> reference =
+        computeAlphaMapReference(coat.surfaceLayers, coat.water, data);
+    const int a = data.alphamapResolution();
+    const std::vector<float> held = data.getAlphamaps(0, 0, a, a);
+    ASSERT_EQ(held.size(), reference.size());
+    for (size_t k = 0; k < held.size(); ++k) {
+        ASSERT_NEAR(held[k], reference[k], 0.5f / 255.0f + 1e-6f) << k;
+    }
+}
+
 TEST_F(GroundcoatComponent, LayersAreNumberedGroupByGroup) {
     terrain->terrainData = test::hills(3, 65, 32, 1);
     auto tex = [](float tile) {
@@ -66,13 +78,20 @@ TEST_F(GroundcoatComponent, LayersAreNumberedGroupByGroup) {
     for (size_t k = 0; k < built.size(); ++k) {
         EXPECT_FLOAT_EQ(built[k].tileSize.x, static_cast<float>(k + 1));
     }
-    // The alpha map the terrain holds is the reference's, layer for layer.
-    const std::vector<float> reference =
-        computeAlphaMapReference(coat->surfaceLayers, coat->water, *terrain->terrainData);
-    const std::vector<float> held = terrain->terrainData->getAlphamaps(0, 0, 32, 32);
-    ASSERT_EQ(held.size(), reference.size());
-    for (size_t k = 0; k < held.size(); ++k) {
-        ASSERT_NEAR(held[k], reference[k], 1e-5f) << k;
+    expectHeldMapIsTheReference(*coat, *terrain->terrainData);
+}
+
+// A terrain painted once keeps its weights; the painter's buffers stay only for live repaints.
+TEST_F(GroundcoatComponent, PainterBuffersStayOnlyForLivePreview) {
+    terrain->terrainData = test::hills(3, 65, 32, 1);
+    coat->surfaceLayers.Rock.SurfaceTextures = {test::fixedTexture()};
+    coat->surfaceLayers.Grass.SurfaceTextures = {test::fixedTexture()};
+    for (const bool live : {false, true, false}) {
+        SCOPED_TRACE(live);
+        coat->livePreview = live;
+        coat->runScript();
+        EXPECT_EQ(coat->keepsPainter(), live);
+        expectHeldMapIsTheReference(*coat, *terrain->terrainData);
     }
 }
 

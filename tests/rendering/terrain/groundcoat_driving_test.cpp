@@ -43,7 +43,8 @@ TEST_F(GroundcoatDriving, PaintsEveryGroupAndKeepsTheLakeInPlace) {
             ASSERT_GE(w[layer], 0.0f);
             sum += w[layer];
         }
-        ASSERT_LE(sum, 1.0f + 1e-4f);
+        // Each weight is kept to the nearest byte step.
+        ASSERT_LE(sum, 1.0f + 8.0f * 0.5f / 255.0f);
         for (int g = 0; g < 4; ++g) {
             ruling[static_cast<size_t>(g)] += w[2 * g] + w[2 * g + 1] > 0.6f ? 1 : 0;
         }

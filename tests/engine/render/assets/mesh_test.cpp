@@ -265,6 +265,42 @@ TEST(CombineMeshes, SwitchesTo32BitPast65535Vertices) {
     EXPECT_EQ(device.lastVertexCount, 80802u);
 }
 
+// Indices are held at 16 bits wherever they fit, whatever width the device is sent.
+TEST(Mesh, IndicesAreHeldAtTheWidthTheirValuesNeed) {
+    CountingDevice device;
+    DeviceScope scope(&device);
+    Mesh m("mixed");
+    m.vertices.assign(70000, Vector3(0.0f));
+    m.setSubMeshCount(2);
+    m.setTriangles({0, 1, 2}, 0);
+    EXPECT_EQ(m.indexBytes(), 3 * sizeof(uint16_t));
+    ASSERT_TRUE(m.setIndexFormat(IndexFormat::UInt32));
+    ASSERT_NE(m.gpuHandle(), 0u);
+    EXPECT_EQ(device.lastIndexFormat, IndexFormat::UInt32);
+    EXPECT_EQ(device.lastIndices, (std::vector<uint32_t>{0, 1, 2}));
+
+    // A sub-mesh past the 16-bit range goes 32-bit alone; both read and upload as given.
+    m.setTriangles({69999, 65536, 3}, 1);
+    EXPECT_EQ(m.indexBytes(), 3 * sizeof(uint16_t) + 3 * sizeof(uint32_t));
+    EXPECT_EQ(m.triangles(1), (std::vector<uint32_t>{69999, 65536, 3}));
+    ASSERT_NE(m.gpuHandle(), 0u);
+    EXPECT_EQ(device.lastIndices, (std::vector<uint32_t>{0, 1, 2, 69999, 65536, 3}));
+    m.setTriangles({4, 5, 6}, 1);
+    ASSERT_TRUE(m.setIndexFormat(IndexFormat::UInt16));
+    EXPECT_EQ(m.indexBytes(), 6 * sizeof(uint16_t));
+    ASSERT_NE(m.gpuHandle(), 0u);
+    EXPECT_EQ(device.lastIndexFormat, IndexFormat::UInt16);
+    EXPECT_EQ(device.lastIndices, (std::vector<uint32_t>{0, 1, 2, 4, 5, 6}));
+
+    // Combined meshes too: 16 bits up to 65536 vertices.
+    auto grid = meshes::plane(1.0f, 200);  // 40401 vertices
+    Mesh one, two;
+    ASSERT_TRUE(one.combineMeshes({{grid, 0, Matrix4x4(1)}}));
+    EXPECT_EQ(one.indexBytes(), grid->indexCount() * sizeof(uint16_t));
+    ASSERT_TRUE(two.combineMeshes({{grid, 0, Matrix4x4(1)}, {grid, 0, Matrix4x4(1)}}));
+    EXPECT_EQ(two.indexBytes(), 2 * grid->indexCount() * sizeof(uint32_t));
+}
+
 TEST(CombineMeshes, BySubMeshSpansCopiesOnlyTheUsedRange) {
     auto two = twoSubMeshes();  // sub-mesh 0 uses 0..2, sub-mesh 1 uses 1..3
     two->uv2 = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};

@@ -42,25 +42,80 @@ TEST_F(GlDeviceTest, TriangleColoursItsCentreAndMissingStreamsReadDefaults) {
         "in vec4 v; out vec4 o; void main() { o = v; }\n");
     ASSERT_NE(prog, 0u);
     std::vector<Vector3> positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}};
-    const uint16_t indices[] = {0, 1, 2};
     MeshUpload upload;
     upload.positions = &positions;
-    upload.indices = indices;
-    upload.indexCount = 3;
-    GpuHandle mesh = device().createMesh(upload);
-    device().clear(true, true, {0, 0, 0, 1});
-    DrawCall call;
-    call.program = prog;
-    call.mesh = mesh;
-    call.indexCount = 3;
-    device().draw(call);
-    std::vector<uint8_t> rgba = screen();
+    const std::vector<uint8_t> rgba = drawTriangleOnBlack(prog, upload);
     EXPECT_TRUE(near(at(rgba, kSize, kSize / 2, kSize / 2), {128, 255, 255, 255}))
         << at(rgba, kSize, kSize / 2, kSize / 2);
     EXPECT_TRUE(near(at(rgba, kSize, 1, 1), kBlack));
     EXPECT_TRUE(near(at(rgba, kSize, kSize - 2, kSize - 2), kBlack));
-    device().destroyMesh(mesh);
     device().destroyProgram(prog);
+}
+
+// Directions and colours are packed into the vertex buffer where their values allow; the
+// shader reads the same values either way, and values a packing cannot hold stay floats.
+TEST_F(GlDeviceTest, PackedVertexStreamsReadTheirValues) {
+    struct Case {
+        const char* name;
+        const char* expression;  // of a_Normal, a_Tangent, a_Color
+        Vector3 normal;
+        Vector4 tangent, colour;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"normal",
+         "vec4(a_Normal * 0.5 + 0.5, 1.0)",
+         {0.6f, -0.8f, 0.0f},
+         {1, 0, 0, 1},
+         {1, 1, 1, 1},
+         {204, 26, 128, 255}},
+        {"tangent and its handedness",
+         "vec4(a_Tangent.xyz * 0.5 + 0.5, -a_Tangent.w)",
+         {0, 1, 0},
+         {0.0f, 0.6f, -0.8f, -1.0f},
+         {1, 1, 1, 1},
+         {128, 204, 26, 255}},
+        {"colour in range",
+         "a_Color",
+         {0, 1, 0},
+         {1, 0, 0, 1},
+         {0.2f, 0.4f, 0.6f, 1.0f},
+         {51, 102, 153, 255}},
+        {"colour out of range stays float",
+         "a_Color * 0.25",
+         {0, 1, 0},
+         {1, 0, 0, 1},
+         {2.0f, -1.0f, 0.5f, 4.0f},
+         {128, 0, 32, 255}},
+        {"normal out of range stays float",
+         "vec4(a_Normal * 0.25, 1.0)",
+         {2.0f, 0.0f, 0.5f},
+         {1, 0, 0, 1},
+         {1, 1, 1, 1},
+         {128, 0, 32, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GpuHandle prog = program(std::string("in vec3 a_Position; in vec3 a_Normal; in vec4 "
+                                             "a_Tangent; in vec4 a_Color; out vec4 v;\n"
+                                             "void main() { v = ") +
+                                     c.expression + "; gl_Position = vec4(a_Position, 1.0); }\n",
+                                 "in vec4 v; out vec4 o; void main() { o = v; }\n");
+        ASSERT_NE(prog, 0u);
+        std::vector<Vector3> positions = {{-1, -1, 0}, {3, -1, 0}, {-1, 3, 0}};
+        std::vector<Vector3> normals(3, c.normal);
+        std::vector<Vector4> tangents(3, c.tangent);
+        std::vector<Vector4> colours(3, c.colour);
+        MeshUpload upload;
+        upload.positions = &positions;
+        upload.normals = &normals;
+        upload.tangents = &tangents;
+        upload.colors = &colours;
+        const std::vector<uint8_t> rgba = drawTriangleOnBlack(prog, upload);
+        EXPECT_TRUE(near(at(rgba, kSize, kSize / 2, kSize / 2), c.expected, 2))
+            << at(rgba, kSize, kSize / 2, kSize / 2);
+        device().destroyProgram(prog);
+    }
 }
 
 TEST_F(GlDeviceTest, IndexFormatsAndRangesDrawTheIndexedTriangles) {

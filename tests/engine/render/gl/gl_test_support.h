@@ -99,6 +99,23 @@ protected:
         device().draw(call);
     }
 
+    // One triangle of `upload` (indices 0, 1, 2 are added) drawn with `prog` over black.
+    std::vector<uint8_t> drawTriangleOnBlack(GpuHandle prog, MeshUpload upload) {
+        static const uint16_t indices[] = {0, 1, 2};
+        upload.indices = indices;
+        upload.indexCount = 3;
+        const GpuHandle mesh = device().createMesh(upload);
+        device().clear(true, true, {0, 0, 0, 1});
+        DrawCall call;
+        call.program = prog;
+        call.mesh = mesh;
+        call.indexCount = 3;
+        device().draw(call);
+        std::vector<uint8_t> rgba = screen();
+        device().destroyMesh(mesh);
+        return rgba;
+    }
+
     std::vector<uint8_t> screen(int w = kSize, int h = kSize) {
         std::vector<uint8_t> rgba;
         EXPECT_TRUE(device().readScreen(w, h, rgba));

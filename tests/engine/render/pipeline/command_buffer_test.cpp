@@ -74,8 +74,9 @@ TEST_F(CommandBufferTest, EventsRunAtTheirStagesAndPassesAndSubMeshesAreChosen) 
     box("Glass", {0, 0, 3}, material(transparent, kGreen));
     auto mesh = std::make_shared<Mesh>(*boxMesh);
     mesh->setSubMeshCount(2);
-    mesh->setTriangles(
-        std::vector<uint32_t>(boxMesh->triangles(0).begin(), boxMesh->triangles(0).begin() + 6), 1);
+    std::vector<uint32_t> firstFace = boxMesh->triangles(0);
+    firstFace.resize(6);
+    mesh->setTriangles(std::move(firstFace), 1);
     GameObject* go = GameObject::create("Split");
     go->addComponent<MeshFilter>()->mesh = mesh;
     MeshRenderer* split = go->addComponent<MeshRenderer>();

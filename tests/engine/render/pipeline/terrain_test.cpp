@@ -97,9 +97,9 @@ TEST_F(TerrainTest, AlphamapsRoundTripAndFeedTheSplatMaterial) {
     ASSERT_EQ(data->alphamapLayers(), 5);
 
     std::vector<float> weights(2 * 1 * 5, 0.0f);
-    weights[0 * 5 + 1] = 1.0f;   // (3, 7): all layer 1
-    weights[1 * 5 + 2] = 0.25f;  // (4, 7): layers 2 and 4
-    weights[1 * 5 + 4] = 0.75f;
+    weights[0 * 5 + 1] = 1.0f;            // (3, 7): all layer 1
+    weights[1 * 5 + 2] = 64.0f / 255.0f;  // (4, 7): layers 2 and 4, in whole byte steps
+    weights[1 * 5 + 4] = 191.0f / 255.0f;
     ASSERT_TRUE(data->setAlphamaps(3, 7, 2, 1, 5, weights.data()));
     EXPECT_EQ(data->getAlphamaps(3, 7, 2, 1), weights);
     Log::clearCapture();
@@ -107,6 +107,12 @@ TEST_F(TerrainTest, AlphamapsRoundTripAndFeedTheSplatMaterial) {
     EXPECT_EQ(Log::count("4 layers given, 5 expected"), 1u);
     // Untouched texels keep all of layer 0.
     EXPECT_EQ(data->getAlphamaps(0, 0, 1, 1), (std::vector<float>{1, 0, 0, 0, 0}));
+    // Weights are kept at the shader's byte precision: the nearest step, clamped, NaN as 0.
+    const float given[5] = {0.2f, 0.5f, 1.5f, -0.2f, std::nanf("")};
+    ASSERT_TRUE(data->setAlphamaps(9, 9, 1, 1, 5, given));
+    EXPECT_EQ(data->getAlphamaps(9, 9, 1, 1),
+              (std::vector<float>{51.0f / 255.0f, 128.0f / 255.0f, 1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(data->alphamapBytes()[(9 * 16 + 9) * 5 + 1], 128);
 
     GameObject* go = GameObject::create("Terrain");
     auto* terrain = go->addComponent<Terrain>();
