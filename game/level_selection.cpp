@@ -137,7 +137,10 @@ void Levelselection::showRecords() {
         }
         const int medal = engine::Settings::getInt(keys::medal(level));
         if (engine::Transform* badge = record->find("Medal")) {
-            if (auto* image = badge->gameObject().getComponent<engine::Image>()) {
+            badge->gameObject().setActive(medal != NoMedal);
+        }
+        if (engine::Transform* fill = record->find("Medal/Fill")) {
+            if (auto* image = fill->gameObject().getComponent<engine::Image>()) {
                 image->color = medalColour(medal);
             }
         }

@@ -167,7 +167,6 @@ TEST_F(LevelSelection, OpeningUnlocksLevelsOneToTheStoredCount) {
 TEST_F(LevelSelection, UnlockedLevelsLoadTheDrivingScene) {
     for (int level : {1, 3}) {
         SCOPED_TRACE(level);
-        engine::Settings::setInt("UnlockedLevel", 3);
         openLevelSelection();
         const std::string n = std::to_string(level);
         const Run run = play("click op:Levelselection.LoadLevel(" + n +
@@ -340,11 +339,12 @@ TEST_F(LevelSelection, AMissingReferenceStopsTheStepThatNeedsIt) {
 namespace {
 
 TEST_F(LevelSelection, WonLevelsShowTheirMedalAndBestTimeAndLockedOnesNothing) {
-    engine::Settings::setInt("UnlockedLevel", 3);
+    engine::Settings::setInt("UnlockedLevel", 4);
     engine::Settings::setInt("BestTime1", 11180);
     engine::Settings::setInt("Medal1", 3);
     engine::Settings::setInt("BestTime2", 75500);
     engine::Settings::setInt("Medal2", 1);
+    engine::Settings::setInt("BestTime4", 400000);  // won, but slower than bronze
     // Won once, then locked again by a fresh count: the lock alone shows.
     engine::Settings::setInt("BestTime5", 30000);
     engine::Settings::setInt("Medal5", 2);
@@ -355,10 +355,8 @@ TEST_F(LevelSelection, WonLevelsShowTheirMedalAndBestTimeAndLockedOnesNothing) {
         const char* time;
         int medal;
     } cases[] = {
-        {1, true, "0:11.18", 3},
-        {2, true, "1:15.50", 1},
-        {3, false, "", 0},  // unlocked, never won
-        {5, false, "", 0},
+        {1, true, "0:11.18", 3}, {2, true, "1:15.50", 1}, {3, false, "", 0},  // unlocked, never won
+        {4, true, "6:40.00", 0}, {5, false, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
@@ -367,13 +365,14 @@ TEST_F(LevelSelection, WonLevelsShowTheirMedalAndBestTimeAndLockedOnesNothing) {
         engine::GameObject* record = at(button + "/Record");
         EXPECT_EQ(record->activeInHierarchy(), c.shown);
         if (c.shown) {
+            EXPECT_EQ(at(button + "/Record/Medal")->activeSelf(), c.medal != 0);
             EXPECT_EQ(at(button + "/Record/Time")->getComponent<engine::Text>()->text, c.time);
-            EXPECT_EQ(at(button + "/Record/Medal")->getComponent<engine::Image>()->color,
+            EXPECT_EQ(at(button + "/Record/Medal/Fill")->getComponent<engine::Image>()->color,
                       game::medalColour(c.medal));
         }
     }
     // The lock marks are as the unlock count says, records or not.
-    EXPECT_EQ(markless(), upTo(3));
+    EXPECT_EQ(markless(), upTo(4));
 }
 
 }  // namespace
