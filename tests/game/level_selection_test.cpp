@@ -167,6 +167,7 @@ TEST_F(LevelSelection, OpeningUnlocksLevelsOneToTheStoredCount) {
 TEST_F(LevelSelection, UnlockedLevelsLoadTheDrivingScene) {
     for (int level : {1, 3}) {
         SCOPED_TRACE(level);
+        engine::Settings::setInt("UnlockedLevel", 3);
         openLevelSelection();
         const std::string n = std::to_string(level);
         const Run run = play("click op:Levelselection.LoadLevel(" + n +
