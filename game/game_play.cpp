@@ -12,7 +12,12 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/store/settings_store.h"
+#include "game/ghost_car.h"
+#include "game/medal_times.h"
 #include "game/progress_keys.h"
+#include "game/run_result.h"
+#include "game/run_result_view.h"
+#include "game/run_timer.h"
 #include "game/scene_flow.h"
 
 namespace game {
@@ -194,10 +199,29 @@ void GamePlay::LevelComplete() {
         engine::wrappingAdd(engine::Settings::getInt(keys::TotalEarning), reward));
     engine::Settings::setInt(keys::WinCount,
                              engine::wrappingAdd(engine::Settings::getInt(keys::WinCount), 1));
+    keepRunRecord();
     if (!Switches(kTypeName).on(GameComplete, "GameComplete").ok()) {
         return;
     }
     HandleLockSystem();
+}
+
+void GamePlay::keepRunRecord() {
+    const RunTimer* timer = getComponent<RunTimer>();
+    // Without a finished run (the level completed some other way) there is no time to keep.
+    if (timer == nullptr || !timer->finished()) {
+        return;
+    }
+    const double seconds = timer->seconds();
+    // The ghost compares against the best time from before this run.
+    if (auto* ghost = getComponent<GhostCar>()) {
+        ghost->runCompleted(levelPrefs, seconds);
+    }
+    const RunResult result =
+        storeRunResult(levelPrefs, seconds, MedalTable::shipped().times(levelPrefs));
+    if (auto* view = getComponent<RunResultView>()) {
+        view->show(result);
+    }
 }
 
 void GamePlay::HandleLockSystem() {

@@ -79,6 +79,8 @@ public:
 
 private:
     void playClick();
+    // The finished run's time, best time, medal and ghost, when the run was timed.
+    void keepRunRecord();
     void leaveFor(const char* scene);
     // Child 1 of child 1 of the shown vehicle root; logs which part is missing.
     engine::GameObject* alternativeView() const;

@@ -19,6 +19,8 @@
 #include "game/main_menu.h"
 #include "game/player_triger.h"
 #include "game/ps_activate.h"
+#include "game/run_record_types.h"
+#include "game/run_result_view.h"
 #include "game/run_rewind.h"
 #include "game/share_and_rate.h"
 #include "game/show_achievemnt.h"
@@ -52,6 +54,7 @@ void registerGameTypes() {
     reg.add<MainMenu>();
     reg.add<PlayerTriger>();
     reg.add<PSActivate>();
+    reg.add<RunResultView>();
     reg.add<RunRewind>();
     reg.add<ShareAndRate>();
     reg.add<ShowAchievemnt>();
@@ -59,6 +62,7 @@ void registerGameTypes() {
     reg.add<StartGame>();
     reg.add<TextureManager>();
     reg.add<VehicleSelection>();
+    registerRunRecordTypes();
 }
 
 }  // namespace game

@@ -14,7 +14,12 @@
 #include "engine/core/routine.h"
 #include "engine/core/transform.h"
 #include "engine/store/settings_store.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/medal_times.h"
 #include "game/progress_keys.h"
+#include "game/run_keys.h"
+#include "game/run_timer.h"
 #include "game/scene_flow.h"
 
 namespace game {
@@ -50,6 +55,7 @@ void Levelselection::onEnable() {
     levelNum = 1;
     unlockLevelNum = engine::Settings::getInt(keys::UnlockedLevel);
     unlockLevels(unlockLevelNum);
+    showRecords();
 }
 
 void Levelselection::LoadLevel(const std::string& levelName) {
@@ -85,6 +91,7 @@ void Levelselection::unlocklevelbutton() {
     engine::Settings::setInt(keys::UnlockLevelAdd, 1);
     unlockLevelNum = engine::Settings::getInt(keys::UnlockedLevel);
     unlockLevels(unlockLevelNum);
+    showRecords();
 }
 
 void Levelselection::BackButton() {
@@ -109,6 +116,39 @@ void Levelselection::unlockLevels(int num) {
             return;
         }
         mark->gameObject().setActive(false);
+    }
+}
+
+void Levelselection::showRecords() {
+    for (size_t j = 0; j < levelButton.size(); ++j) {
+        engine::Button* button = levelButton[j].get();
+        engine::Transform* record =
+            button != nullptr ? button->transform().find(kRecordChild) : nullptr;
+        if (record == nullptr) {
+            continue;
+        }
+        const int level = static_cast<int>(j) + 1;
+        const std::string bestKey = keys::bestTime(level);
+        // A locked level shows only its lock, whatever it once held.
+        const bool shown = level <= unlockLevelNum && engine::Settings::hasKey(bestKey);
+        record->gameObject().setActive(shown);
+        if (!shown) {
+            continue;
+        }
+        const int medal = engine::Settings::getInt(keys::medal(level));
+        if (engine::Transform* badge = record->find("Medal")) {
+            badge->gameObject().setActive(medal != NoMedal);
+        }
+        if (engine::Transform* fill = record->find("Medal/Fill")) {
+            if (auto* image = fill->gameObject().getComponent<engine::Image>()) {
+                image->color = medalColour(medal);
+            }
+        }
+        if (engine::Transform* time = record->find("Time")) {
+            if (auto* text = time->gameObject().getComponent<engine::Text>()) {
+                text->text = formatRunTime(engine::Settings::getInt(bestKey) / 1000.0);
+            }
+        }
     }
 }
 

@@ -20,6 +20,8 @@ public:
     static constexpr float kBackDelaySeconds = 1.0f;
     // Child index of a level button's lock mark.
     static constexpr size_t kLockMarkChild = 1;
+    // A level button's child that shows its medal and best time once the level is won.
+    static constexpr const char* kRecordChild = "Record";
 
     std::shared_ptr<engine::AudioClip> click;
     std::vector<engine::Ref<engine::Button>> levelButton;
@@ -46,6 +48,7 @@ public:
 
 private:
     void playClick();
+    void showRecords();
     engine::Routine backRoutine();
 };
 

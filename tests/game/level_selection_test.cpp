@@ -15,7 +15,10 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/level_selection.h"
+#include "game/medal_times.h"
 #include "game_fixture.h"
 
 namespace {
@@ -330,6 +333,47 @@ TEST_F(LevelSelection, AMissingReferenceStopsTheStepThatNeedsIt) {
     s.unlockLevels(16);
     EXPECT_EQ(markless(), upTo(4));
     EXPECT_EQ(engine::Log::count("Levelselection: levelButton 4 is not set"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelSelection, WonLevelsShowTheirMedalAndBestTimeAndLockedOnesNothing) {
+    engine::Settings::setInt("UnlockedLevel", 4);
+    engine::Settings::setInt("BestTime1", 11180);
+    engine::Settings::setInt("Medal1", 3);
+    engine::Settings::setInt("BestTime2", 75500);
+    engine::Settings::setInt("Medal2", 1);
+    engine::Settings::setInt("BestTime4", 400000);  // won, but slower than bronze
+    // Won once, then locked again by a fresh count: the lock alone shows.
+    engine::Settings::setInt("BestTime5", 30000);
+    engine::Settings::setInt("Medal5", 2);
+    openLevelSelection();
+    const struct {
+        int level;
+        bool shown;
+        const char* time;
+        int medal;
+    } cases[] = {
+        {1, true, "0:11.18", 3}, {2, true, "1:15.50", 1}, {3, false, "", 0},  // unlocked, never won
+        {4, true, "6:40.00", 0}, {5, false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string button =
+            "/Canvas/LevelSelectionPanel/Levels/Level" + std::to_string(c.level);
+        engine::GameObject* record = at(button + "/Record");
+        EXPECT_EQ(record->activeInHierarchy(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(at(button + "/Record/Medal")->activeSelf(), c.medal != 0);
+            EXPECT_EQ(at(button + "/Record/Time")->getComponent<engine::Text>()->text, c.time);
+            EXPECT_EQ(at(button + "/Record/Medal/Fill")->getComponent<engine::Image>()->color,
+                      game::medalColour(c.medal));
+        }
+    }
+    // The lock marks are as the unlock count says, records or not.
+    EXPECT_EQ(markless(), upTo(4));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct MenuScreen {
     std::vector<const char*> shown;
     std::vector<const char*> hidden;
     bool achievementsView = false;
+    // Every level unlocked and won in ten minutes, so each button shows its widest record.
+    bool everyLevelWon = false;
 };
 const MenuScreen kScreens[] = {
     {"main menu", {}, {}},
@@ -29,6 +31,11 @@ const MenuScreen kScreens[] = {
     {"level selection",
      {"/Canvas/LevelSelectionPanel", "/LevelSelectionScript"},
      {"/Canvas/MainMenuPanel", "/MainMenuScript"}},
+    {"level selection, every level won",
+     {"/Canvas/LevelSelectionPanel", "/LevelSelectionScript"},
+     {"/Canvas/MainMenuPanel", "/MainMenuScript"},
+     false,
+     true},
     {"settings", {"/Canvas/MainMenuPanel/SettingsPanel"}, {}},
     {"loading", {"/Canvas/LoadingPanel"}, {}},
     {"achievements", {}, {}, true},
@@ -52,6 +59,13 @@ protected:
     // Loads the menu scene at `size` with `screen` up and the banner on top.
     void open(const MenuScreen& screen, ui_layout::Size size) {
         engine::Screen::setSize(size.width, size.height);
+        if (screen.everyLevelWon) {
+            engine::Settings::setInt("UnlockedLevel", 16);
+            for (int level = 1; level <= 16; ++level) {
+                engine::Settings::setInt("BestTime" + std::to_string(level), 599990);
+                engine::Settings::setInt("Medal" + std::to_string(level), 3);
+            }
+        }
         ASSERT_TRUE(engine::SceneManager::loadSceneNow("MainMenu"));
         frames(1);
         for (const char* path : screen.hidden) {

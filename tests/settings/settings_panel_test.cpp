@@ -75,9 +75,15 @@ TEST_F(SettingsPanelTest, OpensShowingTheCurrentChoicesWithoutApplyingOrStoringT
          "Reduced (70 %)",
          "1920 x 1080",
          1344,
-         {"FullScreen", "Shadows", "Fog"}},
-        {"full scale, night, sun, no fog or shadows",
-         {{"ResQuality", 1}, {"nt", 1}, {"soo", 1}, {"Fog", 0}, {"Shadows", 0}, {"ShowFps", 1}},
+         {"FullScreen", "Shadows", "Fog", "Ghost"}},
+        {"full scale, night, sun, no fog, shadows or ghost",
+         {{"ResQuality", 1},
+          {"nt", 1},
+          {"soo", 1},
+          {"Fog", 0},
+          {"Shadows", 0},
+          {"ShowFps", 1},
+          {"Ghost", 0}},
          3,
          1920,
          1080,
@@ -95,7 +101,7 @@ TEST_F(SettingsPanelTest, OpensShowingTheCurrentChoicesWithoutApplyingOrStoringT
          "Reduced (70 %)",
          "1280 x 720",
          1280,
-         {"Shadows", "Fog"}},
+         {"Shadows", "Fog", "Ghost"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +120,8 @@ TEST_F(SettingsPanelTest, OpensShowingTheCurrentChoicesWithoutApplyingOrStoringT
         EXPECT_EQ(caption("RenderScale"), c.renderScale);
         EXPECT_EQ(caption("Resolution"), c.resolution);
         EXPECT_EQ(caption("Quality"), engine::QualitySettings::names()[c.quality]);
-        for (const char* toggle : {"FullScreen", "Night", "Sun", "Shadows", "Fog", "ShowFps"}) {
+        for (const char* toggle :
+             {"FullScreen", "Night", "Sun", "Shadows", "Fog", "ShowFps", "Ghost"}) {
             const bool want = std::find_if(c.togglesOn.begin(), c.togglesOn.end(), [&](auto t) {
                                   return std::string(t) == toggle;
                               }) != c.togglesOn.end();
