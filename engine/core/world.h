@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,6 +77,18 @@ public:
 
     size_t pendingInvokeCount() const { return invokes_.size(); }
 
+    // Behaviours of `kind` that are active and enabled in a live scene, in the order they got
+    // there.
+    const std::vector<Behaviour*>& listed(ListedKind kind) const {
+        return listed_[static_cast<size_t>(kind)];
+    }
+    void setListed(Behaviour& b, bool listed);
+
+    // Changes whenever an object's active flag or parent changes, so cached active states know
+    // when to look again.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void hierarchyChanged() { ++hierarchyVersion_; }
+
 private:
     struct DelayedCall {
         Ref<Script> target;
@@ -90,6 +103,10 @@ private:
     void mergeAddedScripts();
     void callHook(Script& s, void (Script::*hook)(), const char* hookName);
     void freeSubtree(GameObject& go);
+    // Lists or unlists a non-script behaviour after its object's state changed (scripts follow
+    // their onEnable and onDisable).
+    void refreshListing(Behaviour& b);
+    void unlistSubtree(GameObject& go);
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
@@ -100,6 +117,8 @@ private:
     uint64_t invokeSeq_ = 0;
     std::vector<std::shared_ptr<RoutineSlot>> routines_;
     World* previous_ = nullptr;
+    std::array<std::vector<Behaviour*>, static_cast<size_t>(ListedKind::Count)> listed_;
+    uint64_t hierarchyVersion_ = 1;
 };
 
 }  // namespace engine

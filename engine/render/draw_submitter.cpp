@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/material_uniforms.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_stats.h"
@@ -74,18 +75,6 @@ private:
     Entry best_[N];
     int limit_;
 };
-
-bool isScaleOffsetOfTexture(const std::string& name, const Material& m, const Shader& shader) {
-    if (name.size() <= 3 || !name.ends_with("_ST")) {
-        return false;
-    }
-    const std::string_view base = std::string_view(name).substr(0, name.size() - 3);
-    if (const ShaderProperty* p = shader.property(base)) {
-        return p->type == ShaderProperty::Type::Texture;
-    }
-    auto it = m.values().find(base);
-    return it != m.values().end() && std::holds_alternative<std::shared_ptr<Texture>>(it->second);
-}
 
 }  // namespace
 
@@ -206,76 +195,6 @@ void ObjectState::chooseLights(const LightingState& lighting, const Bounds& boun
     chooseSpotLights(lighting, bounds);
 }
 
-void DrawSubmitter::addTexture(const char* name, const std::string& textureName,
-                               const Material& material) {
-    const std::shared_ptr<Texture> tex = material.getTexture(textureName);
-    list_.addTexture(name, tex ? tex->gpuHandle() : 0, tex && tex->isCube());
-    // Material::getTextureScale builds the "_ST" key on every call; the list keeps them.
-    const char* st = UniformList::scaleOffsetName(textureName);
-    Vector4 value{1.0f, 1.0f, 0.0f, 0.0f};
-    if (auto it = material.textureTransforms().find(std::string_view(st));
-        it != material.textureTransforms().end()) {
-        value = it->second;
-    } else if (auto v = material.values().find(std::string_view(st));
-               v != material.values().end() && std::holds_alternative<Vector4>(v->second)) {
-        value = std::get<Vector4>(v->second);
-    } else if (const Shader* shader = material.shader().get()) {
-        if (const ShaderProperty* p = shader->property(st);
-            p != nullptr && p->type == ShaderProperty::Type::Vector) {
-            value = p->defaultValue;
-        }
-    }
-    list_.addVec4(st, value);
-}
-
-void DrawSubmitter::addMaterial(const Material& material, const Shader& shader) {
-    for (const ShaderProperty& p : shader.properties()) {
-        const char* name = p.name.c_str();
-        switch (p.type) {
-            case ShaderProperty::Type::Float:
-                list_.addFloat(name, material.getFloat(p.name));
-                break;
-            case ShaderProperty::Type::Color:
-            case ShaderProperty::Type::Vector:
-                list_.addVec4(name, material.getVector(p.name));
-                break;
-            case ShaderProperty::Type::Texture:
-                addTexture(name, p.name, material);
-                break;
-            case ShaderProperty::Type::Matrix:
-                list_.addMat4(name, material.getMatrix(p.name));
-                break;
-            case ShaderProperty::Type::MatrixArray:
-                if (const auto* ms = material.getMatrixArray(p.name); ms && !ms->empty()) {
-                    list_.addMat4ArrayExternal(name, glm::value_ptr((*ms)[0]),
-                                               static_cast<int>(ms->size()));
-                }
-                break;
-        }
-    }
-    // Values the shader does not declare still reach programs that declare them by hand.
-    for (const auto& [key, value] : material.values()) {
-        if (shader.property(key) != nullptr || isScaleOffsetOfTexture(key, material, shader)) {
-            continue;
-        }
-        const char* name = key.c_str();
-        if (const float* f = std::get_if<float>(&value)) {
-            list_.addFloat(name, *f);
-        } else if (const Vector4* v = std::get_if<Vector4>(&value)) {
-            list_.addVec4(name, *v);
-        } else if (const Matrix4x4* m = std::get_if<Matrix4x4>(&value)) {
-            list_.addMat4(name, *m);
-        } else if (const auto* ms = std::get_if<std::vector<Matrix4x4>>(&value)) {
-            if (!ms->empty()) {
-                list_.addMat4ArrayExternal(name, glm::value_ptr((*ms)[0]),
-                                           static_cast<int>(ms->size()));
-            }
-        } else {
-            addTexture(name, key, material);
-        }
-    }
-}
-
 bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const LightingState& lighting,
                          const ObjectState& object, const Material& material, Shader& shader,
                          int pass, GpuHandle mesh, size_t firstIndex, size_t indexCount,
@@ -331,7 +250,7 @@ bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const Ligh
     if (object.extraMatrixName != nullptr) {
         list_.addMat4(object.extraMatrixName, object.extraMatrix);
     }
-    addMaterial(material, shader);
+    material.uniforms().appendTo(list_, material, shader);
 
     DrawCall call;
     call.program = program;

@@ -104,9 +104,6 @@ public:
               const RenderState* stateOverride = nullptr);
 
 private:
-    void addMaterial(const Material& material, const Shader& shader);
-    void addTexture(const char* name, const std::string& textureName, const Material& material);
-
     UniformList list_;
 };
 

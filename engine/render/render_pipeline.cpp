@@ -89,7 +89,7 @@ void RenderSystem::render() {
     std::vector<Ref<Camera>> cameras;
     bool screenCovered = false;
     {
-        std::vector<Camera*> order = Camera::allCameras();
+        std::vector<Camera*> order = Camera::allCameras().toVector();
         std::stable_sort(order.begin(), order.end(),
                          [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
         for (Camera* c : order) {

@@ -74,6 +74,11 @@ void UniformList::addTexture(const char* name, GpuHandle texture, bool cube) {
     values_.push_back(u);
 }
 
+void UniformList::append(const UniformValue* values, size_t count) {
+    values_.insert(values_.end(), values, values + count);
+    offsets_.insert(offsets_.end(), count, kExternal);
+}
+
 const UniformValue* UniformList::data() {
     for (size_t i = 0; i < values_.size(); ++i) {
         if (offsets_[i] != kExternal) {

@@ -23,6 +23,9 @@ public:
     // `data` (count × 16 floats) must outlive the draw.
     void addMat4ArrayExternal(const char* name, const float* data, int count);
     void addTexture(const char* name, GpuHandle texture, bool cube);
+    // Values whose data lives elsewhere (another list's finished array) and outlives the draw.
+    void append(const UniformValue* values, size_t count);
+    void setTexture(size_t index, GpuHandle texture) { values_[index].texture = texture; }
 
     // The finished array; valid until the next add or clear.
     const UniformValue* data();
