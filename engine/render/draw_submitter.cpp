@@ -76,6 +76,39 @@ private:
     int limit_;
 };
 
+// The pipeline's own uniforms, interned once for the process.
+struct PipelineUniforms {
+    const UniformName model = UniformName::interned("u_Model");
+    const UniformName view = UniformName::interned("u_View");
+    const UniformName projection = UniformName::interned("u_Projection");
+    const UniformName viewProjection = UniformName::interned("u_ViewProjection");
+    const UniformName modelViewProjection = UniformName::interned("u_ModelViewProjection");
+    const UniformName normalMatrix = UniformName::interned("u_NormalMatrix");
+    const UniformName cameraPosition = UniformName::interned("u_CameraPosition");
+    const UniformName time = UniformName::interned("u_Time");
+    const UniformName lightDirection = UniformName::interned("u_LightDirection");
+    const UniformName lightColor = UniformName::interned("u_LightColor");
+    const UniformName ambientColor = UniformName::interned("u_AmbientColor");
+    const UniformName fogColor = UniformName::interned("u_FogColor");
+    const UniformName fogParams = UniformName::interned("u_FogParams");
+    const UniformName pointLightCount = UniformName::interned("u_PointLightCount");
+    const UniformName pointLightPosition = UniformName::interned("u_PointLightPosition");
+    const UniformName pointLightColor = UniformName::interned("u_PointLightColor");
+    const UniformName fillLightDirection = UniformName::interned("u_FillLightDirection");
+    const UniformName fillLightColor = UniformName::interned("u_FillLightColor");
+    const UniformName spotLightCount = UniformName::interned("u_SpotLightCount");
+    const UniformName spotLightPosition = UniformName::interned("u_SpotLightPosition");
+    const UniformName spotLightDirection = UniformName::interned("u_SpotLightDirection");
+    const UniformName spotLightColor = UniformName::interned("u_SpotLightColor");
+    const UniformName shadowMatrix = UniformName::interned("u_ShadowMatrix");
+    const UniformName shadowMap = UniformName::interned("u_ShadowMap");
+    const UniformName shadowParams = UniformName::interned("u_ShadowParams");
+    const UniformName screenParams = UniformName::interned("u_ScreenParams");
+    const UniformName viewportParams = UniformName::interned("u_ViewportParams");
+    const UniformName projectionParams = UniformName::interned("u_ProjectionParams");
+    const UniformName reflectionCube = UniformName::interned("_ReflectionCube");
+};
+
 }  // namespace
 
 ViewState ViewState::make(const Matrix4x4& view, const Matrix4x4& projection, float nearClip,
@@ -97,6 +130,18 @@ ViewState ViewState::make(const Matrix4x4& view, const Matrix4x4& projection, fl
 
 LightingState LightingState::gather() {
     LightingState s;
+    gatherInto(s);
+    return s;
+}
+
+void LightingState::gatherInto(LightingState& s) {
+    std::vector<PointLight> points = std::move(s.points);
+    std::vector<SpotLight> spots = std::move(s.spots);
+    points.clear();
+    spots.clear();
+    s = LightingState{};
+    s.points = std::move(points);
+    s.spots = std::move(spots);
     Light* sun = RenderSettings::sunLight();
     if (sun != nullptr) {
         s.lightDirection = Vector4(glm::normalize(sun->direction()), 0.0f);
@@ -146,7 +191,6 @@ LightingState LightingState::gather() {
             s.fillColor = Vector4(color, 1.0f);
         }
     }
-    return s;
 }
 
 void ObjectState::choosePointLights(const LightingState& lighting, const Bounds& bounds) {
@@ -203,49 +247,52 @@ bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const Ligh
         pass >= static_cast<int>(shader.passes().size())) {
         return false;
     }
-    const GpuHandle program = shader.program(pass, material.keywords());
+    const GpuHandle program = material.uniforms().program(material, shader, pass);
     if (program == 0) {
         return false;
     }
+    static const PipelineUniforms names;
     list_.clear();
     const Matrix4x4& m = object.model;
-    list_.addMat4("u_Model", m);
-    list_.addMat4("u_View", view.view);
-    list_.addMat4("u_Projection", view.projection);
-    list_.addMat4("u_ViewProjection", view.viewProjection);
-    list_.addMat4("u_ModelViewProjection", view.viewProjection * m);
-    list_.addMat3("u_NormalMatrix", glm::transpose(glm::inverse(Matrix3x3(m))));
-    list_.addVec4("u_CameraPosition", Vector4(view.position, 1.0f));
-    list_.addVec4("u_Time", lighting.time);
-    list_.addVec4("u_LightDirection", lighting.lightDirection);
-    list_.addVec4("u_LightColor", lighting.lightColor);
-    list_.addVec4("u_AmbientColor", lighting.ambient);
-    list_.addVec4("u_FogColor", lighting.fogColor);
-    list_.addVec4("u_FogParams", lighting.fogParams);
-    list_.addInt("u_PointLightCount", object.pointLightCount);
-    list_.addVec4Array("u_PointLightPosition", object.pointPosition, ObjectState::kMaxPointLights);
-    list_.addVec4Array("u_PointLightColor", object.pointColor, ObjectState::kMaxPointLights);
-    list_.addVec4("u_FillLightDirection", lighting.fillDirection);
-    list_.addVec4("u_FillLightColor", lighting.fillColor);
-    list_.addInt("u_SpotLightCount", object.spotLightCount);
-    list_.addVec4Array("u_SpotLightPosition", object.spotPosition, ObjectState::kMaxSpotLights);
-    list_.addVec4Array("u_SpotLightDirection", object.spotDirection, ObjectState::kMaxSpotLights);
-    list_.addVec4Array("u_SpotLightColor", object.spotColor, ObjectState::kMaxSpotLights);
-    list_.addMat4("u_ShadowMatrix", lighting.shadowMatrix);
-    list_.addTexture("u_ShadowMap", lighting.shadowMap, false);
+    list_.addMat4(names.model, m);
+    list_.addMat4(names.view, view.view);
+    list_.addMat4(names.projection, view.projection);
+    list_.addMat4(names.viewProjection, view.viewProjection);
+    list_.addMat4(names.modelViewProjection, view.viewProjection * m);
+    list_.addMat3(names.normalMatrix, glm::transpose(glm::inverse(Matrix3x3(m))));
+    list_.addVec4(names.cameraPosition, Vector4(view.position, 1.0f));
+    list_.addVec4(names.time, lighting.time);
+    list_.addVec4(names.lightDirection, lighting.lightDirection);
+    list_.addVec4(names.lightColor, lighting.lightColor);
+    list_.addVec4(names.ambientColor, lighting.ambient);
+    list_.addVec4(names.fogColor, lighting.fogColor);
+    list_.addVec4(names.fogParams, lighting.fogParams);
+    list_.addInt(names.pointLightCount, object.pointLightCount);
+    list_.addVec4Array(names.pointLightPosition, object.pointPosition,
+                       ObjectState::kMaxPointLights);
+    list_.addVec4Array(names.pointLightColor, object.pointColor, ObjectState::kMaxPointLights);
+    list_.addVec4(names.fillLightDirection, lighting.fillDirection);
+    list_.addVec4(names.fillLightColor, lighting.fillColor);
+    list_.addInt(names.spotLightCount, object.spotLightCount);
+    list_.addVec4Array(names.spotLightPosition, object.spotPosition, ObjectState::kMaxSpotLights);
+    list_.addVec4Array(names.spotLightDirection, object.spotDirection, ObjectState::kMaxSpotLights);
+    list_.addVec4Array(names.spotLightColor, object.spotColor, ObjectState::kMaxSpotLights);
+    list_.addMat4(names.shadowMatrix, lighting.shadowMatrix);
+    list_.addTexture(names.shadowMap, lighting.shadowMap, false);
     Vector4 shadowParams = lighting.shadowParams;
     shadowParams.z = object.receiveShadows && lighting.shadowMap != 0 ? 1.0f : 0.0f;
-    list_.addVec4("u_ShadowParams", shadowParams);
+    list_.addVec4(names.shadowParams, shadowParams);
     const float w = static_cast<float>(view.targetWidth);
     const float h = static_cast<float>(view.targetHeight);
-    list_.addVec4("u_ScreenParams", {w, h, 1.0f / w, 1.0f / h});
+    list_.addVec4(names.screenParams, {w, h, 1.0f / w, 1.0f / h});
     const Vector4& vp = view.viewport;
-    list_.addVec4("u_ViewportParams",
+    list_.addVec4(names.viewportParams,
                   {vp.x, vp.y, 1.0f / std::max(vp.z, 1.0f), 1.0f / std::max(vp.w, 1.0f)});
-    list_.addVec4("u_ProjectionParams",
+    list_.addVec4(names.projectionParams,
                   {1.0f, view.nearClip, view.farClip, 1.0f / std::max(view.farClip, 1e-6f)});
-    if (object.reflectionCube != 0 && !material.values().contains("_ReflectionCube")) {
-        list_.addTexture("_ReflectionCube", object.reflectionCube, true);
+    if (object.reflectionCube != 0 &&
+        !material.values().contains(std::string_view(names.reflectionCube.text))) {
+        list_.addTexture(names.reflectionCube, object.reflectionCube, true);
     }
     if (object.extraMatrixName != nullptr) {
         list_.addMat4(object.extraMatrixName, object.extraMatrix);

@@ -64,6 +64,8 @@ struct LightingState {
 
     // From RenderSettings, the live lights, the quality level and the clock.
     static LightingState gather();
+    // The same into `s`, reusing its lists.
+    static void gatherInto(LightingState& s);
 };
 
 // Values of one object's draw.

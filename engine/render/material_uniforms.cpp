@@ -23,7 +23,26 @@ bool isScaleOffsetOfTexture(const std::string& name, const Material& m, const Sh
 
 }  // namespace
 
-void MaterialUniforms::appendTo(UniformList& out, const Material& material, const Shader& shader) {
+GpuHandle MaterialUniforms::program(const Material& material, Shader& shader, int pass) {
+    Entry& e = entryFor(material, shader);
+    const RenderDevice* device = RenderDevice::current();
+    const uint64_t serial = device != nullptr ? device->serial() : 0;
+    if (e.programDevice != serial || e.programs.size() != shader.passes().size()) {
+        e.programs.assign(shader.passes().size(), 0);
+        e.programDevice = serial;
+    }
+    if (pass < 0 || pass >= static_cast<int>(e.programs.size())) {
+        return shader.program(pass, material.keywords());
+    }
+    GpuHandle& slot = e.programs[static_cast<size_t>(pass)];
+    if (slot == 0) {
+        slot = shader.program(pass, material.keywords());
+    }
+    return slot;
+}
+
+MaterialUniforms::Entry& MaterialUniforms::entryFor(const Material& material,
+                                                    const Shader& shader) {
     Entry* entry = nullptr;
     for (Entry& e : entries_) {
         if (e.shaderSerial == shader.serial()) {
@@ -39,6 +58,11 @@ void MaterialUniforms::appendTo(UniformList& out, const Material& material, cons
     if (entry->shaderSerial != shader.serial() || entry->version != material.version()) {
         resolve(*entry, material, shader);
     }
+    return *entry;
+}
+
+void MaterialUniforms::appendTo(UniformList& out, const Material& material, const Shader& shader) {
+    Entry* entry = &entryFor(material, shader);
     const size_t base = out.size();
     out.append(entry->values.data(), entry->values.size());
     for (const auto& [index, texture] : entry->textures) {
@@ -46,7 +70,7 @@ void MaterialUniforms::appendTo(UniformList& out, const Material& material, cons
     }
 }
 
-void MaterialUniforms::addTexture(Entry& e, const char* name, const std::string& textureName,
+void MaterialUniforms::addTexture(Entry& e, UniformName name, const std::string& textureName,
                                   const Material& material) {
     std::shared_ptr<Texture> tex = material.getTexture(textureName);
     e.values.addTexture(name, 0, tex && tex->isCube());
@@ -65,7 +89,7 @@ void MaterialUniforms::addTexture(Entry& e, const char* name, const std::string&
             value = p->defaultValue;
         }
     }
-    e.values.addVec4(st, value);
+    e.values.addVec4(UniformName(st, PropertyId::of(st)), value);
 }
 
 void MaterialUniforms::resolve(Entry& e, const Material& material, const Shader& shader) {
@@ -74,8 +98,9 @@ void MaterialUniforms::resolve(Entry& e, const Material& material, const Shader&
     e.version = material.version();
     e.values.clear();
     e.textures.clear();
+    e.programs.clear();
     for (const ShaderProperty& p : shader.properties()) {
-        const char* name = p.name.c_str();
+        const UniformName name(p.name.c_str(), PropertyId::of(p.name));
         switch (p.type) {
             case ShaderProperty::Type::Float:
                 e.values.addFloat(name, material.getFloat(p.name));
@@ -103,7 +128,7 @@ void MaterialUniforms::resolve(Entry& e, const Material& material, const Shader&
         if (shader.property(key) != nullptr || isScaleOffsetOfTexture(key, material, shader)) {
             continue;
         }
-        const char* name = key.c_str();
+        const UniformName name(key.c_str(), PropertyId::of(key));
         if (const float* f = std::get_if<float>(&value)) {
             e.values.addFloat(name, *f);
         } else if (const Vector4* v = std::get_if<Vector4>(&value)) {

@@ -22,6 +22,9 @@ public:
     // Appends the material's uniforms for `shader` to `out`, resolving them first when the
     // material changed since the last time.
     void appendTo(UniformList& out, const Material& material, const Shader& shader);
+    // The shader's program for this material's keywords, remembered until either changes (or
+    // the device does), so a draw builds no variant key.
+    GpuHandle program(const Material& material, Shader& shader, int pass);
 
     // How many times values were resolved, for tests.
     uint64_t resolveCount() const { return resolves_; }
@@ -32,9 +35,12 @@ private:
         uint64_t version = 0;
         UniformList values;
         std::vector<std::pair<size_t, std::shared_ptr<Texture>>> textures;
+        std::vector<GpuHandle> programs;  // by pass; 0 not known yet
+        uint64_t programDevice = 0;
     };
+    Entry& entryFor(const Material& material, const Shader& shader);
     void resolve(Entry& e, const Material& material, const Shader& shader);
-    void addTexture(Entry& e, const char* name, const std::string& textureName,
+    void addTexture(Entry& e, UniformName name, const std::string& textureName,
                     const Material& material);
 
     // A material meets few shaders: its own, a shadow or replacement one.
