@@ -15,6 +15,12 @@ void Component::destroyNow() {
     World::current().destroyComponentNow(*this);
 }
 
+Behaviour::~Behaviour() {
+    if (listedIn_ != nullptr) {
+        listedIn_->setListed(*this, false);
+    }
+}
+
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) {
         return;

@@ -47,16 +47,35 @@ private:
     GameObject* gameObject_ = nullptr;
 };
 
+// The kinds of behaviour a world keeps listed while they are active and enabled in a live
+// scene, so the frame visits only those instead of every one ever made.
+enum class ListedKind : unsigned char { None, Renderer, Light, Camera, Collider, Count };
+
+class World;
+
 // A component that can be switched on and off.
 class Behaviour : public Component {
 public:
+    ~Behaviour() override;
+
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 
+    ListedKind listedKind() const { return listedKind_; }
+    // Whether this behaviour is in its world's list of its kind right now.
+    bool isListed() const { return listedIn_ != nullptr; }
+
+protected:
+    // Called from a subclass's constructor: this behaviour joins its world's list of `kind`
+    // while it is active and enabled in a live scene.
+    void listAs(ListedKind kind) { listedKind_ = kind; }
+
 private:
     friend class World;
     bool enabled_ = true;
+    ListedKind listedKind_ = ListedKind::None;
+    World* listedIn_ = nullptr;
 };
 
 struct RoutineSlot;

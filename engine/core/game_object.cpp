@@ -37,12 +37,18 @@ void GameObject::setLayer(int layer) {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t != nullptr; t = t->parent()) {
-        if (!t->gameObject().activeSelf_) {
-            return false;
-        }
+    // Cached until any object's active flag or parent changes: asked for every renderer,
+    // light and script of every frame.
+    const uint64_t version = world_ != nullptr ? world_->hierarchyVersion() : 0;
+    if (version != 0 && activeVersion_ == version) {
+        return activeCached_;
     }
-    return true;
+    const Transform* parent = transform_->parent();
+    const bool active =
+        activeSelf_ && (parent == nullptr || parent->gameObject().activeInHierarchy());
+    activeVersion_ = version;
+    activeCached_ = active;
+    return active;
 }
 
 void GameObject::setActive(bool active) {
@@ -52,6 +58,9 @@ void GameObject::setActive(bool active) {
     const bool parentActive =
         transform_->parent() == nullptr || transform_->parent()->gameObject().activeInHierarchy();
     activeSelf_ = active;
+    if (world_ != nullptr) {
+        world_->hierarchyChanged();
+    }
     if (parentActive && World::exists()) {
         World::current().activationChanged(*this, active);
     }

@@ -14,6 +14,7 @@ namespace engine {
 class Component;
 class Scene;
 class Transform;
+class World;
 
 enum HideFlags : unsigned {
     HideNone = 0,
@@ -110,6 +111,10 @@ private:
     bool isStatic_ = false;
     unsigned hideFlags_ = HideNone;
     Scene* scene_ = nullptr;
+    World* world_ = nullptr;
+    // activeInHierarchy() as of the world's hierarchy version in activeVersion_.
+    mutable uint64_t activeVersion_ = 0;
+    mutable bool activeCached_ = false;
 };
 
 void dontDestroyOnLoad(GameObject* obj);

@@ -103,6 +103,9 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 
     detachFromParent();
     parent_ = parent;
+    if (World* world = gameObject().world_) {
+        world->hierarchyChanged();
+    }
     if (parent != nullptr) {
         parent->children_.push_back(this);
         Scene* target = parent->gameObject().scene();

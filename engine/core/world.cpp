@@ -87,6 +87,7 @@ GameObject* World::createObject(Scene& scene, std::string name, Transform* paren
                       ? *parent->gameObject().scene()
                       : scene;
     go->scene_ = &home;
+    go->world_ = this;
     home.owned_.emplace(go, std::move(owned));
     auto t = std::make_unique<Transform>();
     go->transform_ = t.get();
@@ -204,21 +205,47 @@ void World::activateScript(Script& s) {
         callHook(s, &Script::awake, "awake");
     }
     if (s.enabled() && !s.destroyRequested() && s.gameObject().activeInHierarchy()) {
+        setListed(s, true);
         callHook(s, &Script::onEnable, "onEnable");
     }
 }
 
 void World::deactivateScript(Script& s) {
     stopRoutines(s);
+    setListed(s, false);
     if (s.awoken_ && s.enabled()) {
         callHook(s, &Script::onDisable, "onDisable");
     }
+}
+
+void World::setListed(Behaviour& b, bool listed) {
+    if (b.listedKind_ == ListedKind::None || (b.listedIn_ != nullptr) == listed) {
+        return;
+    }
+    if (listed) {
+        listed_[static_cast<size_t>(b.listedKind_)].push_back(&b);
+        b.listedIn_ = this;
+    } else {
+        // Through the world that holds it: a behaviour may outlive the world being current.
+        std::erase(b.listedIn_->listed_[static_cast<size_t>(b.listedKind_)], &b);
+        b.listedIn_ = nullptr;
+    }
+}
+
+void World::refreshListing(Behaviour& b) {
+    if (b.listedKind_ == ListedKind::None || dynamic_cast<Script*>(&b) != nullptr) {
+        return;
+    }
+    setListed(b, b.enabled() && isLive(b.gameObject()) && b.gameObject().activeInHierarchy());
 }
 
 void World::componentAttached(Component& c) {
     hierarchyChanged();
     auto* s = dynamic_cast<Script*>(&c);
     if (s == nullptr) {
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+            refreshListing(*b);
+        }
         return;
     }
     added_.emplace_back(s);
@@ -235,8 +262,12 @@ void World::activationChanged(GameObject& go, bool nowActive) {
     // Only the part of the subtree whose own flags are on changes state.
     std::vector<Script*> scripts;
     go.visitSubtree(false, [&](GameObject& node) {
-        for (Script* s : node.getComponents<Script>()) {
-            scripts.push_back(s);
+        for (Behaviour* b : node.getComponents<Behaviour>()) {
+            if (auto* s = dynamic_cast<Script*>(b)) {
+                scripts.push_back(s);
+            } else {
+                refreshListing(*b);
+            }
         }
         return true;
     });
@@ -244,8 +275,12 @@ void World::activationChanged(GameObject& go, bool nowActive) {
         // visitSubtree skips inactive objects, and `go` is now inactive: collect by hand.
         scripts.clear();
         std::function<void(GameObject&)> collect = [&](GameObject& node) {
-            for (Script* s : node.getComponents<Script>()) {
-                scripts.push_back(s);
+            for (Behaviour* b : node.getComponents<Behaviour>()) {
+                if (auto* s = dynamic_cast<Script*>(b)) {
+                    scripts.push_back(s);
+                } else {
+                    refreshListing(*b);
+                }
             }
             Transform& t = node.transform();
             for (size_t i = 0; i < t.childCount(); ++i) {
@@ -272,13 +307,18 @@ void World::activationChanged(GameObject& go, bool nowActive) {
 void World::enabledChanged(Behaviour& b) {
     hierarchyChanged();
     auto* s = dynamic_cast<Script*>(&b);
-    if (s == nullptr || !isLive(b.gameObject()) || !b.gameObject().activeInHierarchy()) {
+    if (s == nullptr) {
+        refreshListing(b);
+        return;
+    }
+    if (!isLive(b.gameObject()) || !b.gameObject().activeInHierarchy()) {
         return;
     }
     if (!s->awoken_) {
         activateScript(*s);
         return;
     }
+    setListed(*s, b.enabled());
     if (b.enabled()) {
         callHook(*s, &Script::onEnable, "onEnable");
     } else {
@@ -304,6 +344,7 @@ void World::flushDestroys() {
 }
 
 void World::freeSubtree(GameObject& go) {
+    hierarchyChanged();
     Transform& t = go.transform();
     while (!t.children_.empty()) {
         freeSubtree(t.children_.back()->gameObject());
@@ -385,8 +426,12 @@ void World::replaceActiveScene(std::unique_ptr<Scene> next) {
     std::vector<Script*> scripts;
     for (GameObject* root : active_->roots_) {
         root->visitSubtree(false, [&](GameObject& node) {
-            for (Script* s : node.getComponents<Script>()) {
-                scripts.push_back(s);
+            for (Behaviour* b : node.getComponents<Behaviour>()) {
+                if (auto* s = dynamic_cast<Script*>(b)) {
+                    scripts.push_back(s);
+                } else {
+                    refreshListing(*b);
+                }
             }
             return true;
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,9 +77,17 @@ public:
 
     size_t pendingInvokeCount() const { return invokes_.size(); }
 
+    // Behaviours of `kind` that are active and enabled in a live scene, in the order they got
+    // there.
+    const std::vector<Behaviour*>& listed(ListedKind kind) const {
+        return listed_[static_cast<size_t>(kind)];
+    }
+    void setListed(Behaviour& b, bool listed);
+
     // Grows with every change that can change which components are active and enabled, where
     // they sit in the hierarchy or on which layer: activation, enabling, parents, components
-    // added or destroyed, layers, scene switches.
+    // added or destroyed, layers, scene switches. Cached active states and the physics world's
+    // membership look again when it moves.
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     void hierarchyChanged() { ++hierarchyVersion_; }
 
@@ -96,6 +105,10 @@ private:
     void mergeAddedScripts();
     void callHook(Script& s, void (Script::*hook)(), const char* hookName);
     void freeSubtree(GameObject& go);
+    // Lists or unlists a non-script behaviour after its object's state changed (scripts follow
+    // their onEnable and onDisable).
+    void refreshListing(Behaviour& b);
+    void unlistSubtree(GameObject& go);
 
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
@@ -104,9 +117,10 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<DelayedCall> invokes_;
     uint64_t invokeSeq_ = 0;
-    uint64_t hierarchyVersion_ = 0;
     std::vector<std::shared_ptr<RoutineSlot>> routines_;
     World* previous_ = nullptr;
+    std::array<std::vector<Behaviour*>, static_cast<size_t>(ListedKind::Count)> listed_;
+    uint64_t hierarchyVersion_ = 1;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/render/command_buffer.h"
 #include "engine/render/render_fields.h"
 #include "engine/render/render_pipeline.h"
@@ -28,25 +29,17 @@ const std::vector<std::shared_ptr<CommandBuffer>>& noBuffers() {
 }  // namespace
 
 Camera::~Camera() {
-    // Teardown of a world runs no hooks, so leave the list here too.
-    std::erase(enabledCameras_, this);
     if (current_ == this) {
         current_ = nullptr;
     }
 }
 
-void Camera::onEnable() {
-    if (std::find(enabledCameras_.begin(), enabledCameras_.end(), this) == enabledCameras_.end()) {
-        enabledCameras_.push_back(this);
-    }
-}
-
-void Camera::onDisable() {
-    std::erase(enabledCameras_, this);
+ListedRange<Camera> Camera::allCameras() {
+    return ListedRange<Camera>(World::current().listed(ListedKind::Camera));
 }
 
 Camera* Camera::main() {
-    for (Camera* c : enabledCameras_) {
+    for (Camera* c : allCameras()) {
         if (c->gameObject().compareTag("MainCamera")) {
             return c;
         }

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/listed_range.h"
 #include "engine/render/render_types.h"
 
 namespace engine {
@@ -112,9 +113,9 @@ public:
     static Camera* current() { return current_; }
     // The first enabled camera tagged "MainCamera".
     static Camera* main();
-    // Enabled cameras in the order they were enabled.
-    static const std::vector<Camera*>& allCameras() { return enabledCameras_; }
-    static int allCamerasCount() { return static_cast<int>(enabledCameras_.size()); }
+    // Enabled cameras of the current world in the order they were enabled.
+    static ListedRange<Camera> allCameras();
+    static int allCamerasCount() { return static_cast<int>(allCameras().size()); }
 
     // Raised for every camera render, the frame's and render() on demand alike.
     static inline Event<Camera&> onPreRender;
@@ -132,8 +133,7 @@ public:
         Camera* previous_;
     };
 
-    void onEnable() override;
-    void onDisable() override;
+    Camera() { listAs(ListedKind::Camera); }
     void reflect(Reflector& r) override;
 
 private:
@@ -145,7 +145,6 @@ private:
     std::map<CameraEvent, std::vector<std::shared_ptr<CommandBuffer>>> buffers_;
 
     static inline Camera* current_ = nullptr;
-    static inline std::vector<Camera*> enabledCameras_;
 };
 
 }  // namespace engine

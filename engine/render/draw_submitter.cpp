@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/material_uniforms.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_stats.h"
@@ -75,17 +76,38 @@ private:
     int limit_;
 };
 
-bool isScaleOffsetOfTexture(const std::string& name, const Material& m, const Shader& shader) {
-    if (name.size() <= 3 || !name.ends_with("_ST")) {
-        return false;
-    }
-    const std::string_view base = std::string_view(name).substr(0, name.size() - 3);
-    if (const ShaderProperty* p = shader.property(base)) {
-        return p->type == ShaderProperty::Type::Texture;
-    }
-    auto it = m.values().find(base);
-    return it != m.values().end() && std::holds_alternative<std::shared_ptr<Texture>>(it->second);
-}
+// The pipeline's own uniforms, interned once for the process.
+struct PipelineUniforms {
+    const UniformName model = UniformName::interned("u_Model");
+    const UniformName view = UniformName::interned("u_View");
+    const UniformName projection = UniformName::interned("u_Projection");
+    const UniformName viewProjection = UniformName::interned("u_ViewProjection");
+    const UniformName modelViewProjection = UniformName::interned("u_ModelViewProjection");
+    const UniformName normalMatrix = UniformName::interned("u_NormalMatrix");
+    const UniformName cameraPosition = UniformName::interned("u_CameraPosition");
+    const UniformName time = UniformName::interned("u_Time");
+    const UniformName lightDirection = UniformName::interned("u_LightDirection");
+    const UniformName lightColor = UniformName::interned("u_LightColor");
+    const UniformName ambientColor = UniformName::interned("u_AmbientColor");
+    const UniformName fogColor = UniformName::interned("u_FogColor");
+    const UniformName fogParams = UniformName::interned("u_FogParams");
+    const UniformName pointLightCount = UniformName::interned("u_PointLightCount");
+    const UniformName pointLightPosition = UniformName::interned("u_PointLightPosition");
+    const UniformName pointLightColor = UniformName::interned("u_PointLightColor");
+    const UniformName fillLightDirection = UniformName::interned("u_FillLightDirection");
+    const UniformName fillLightColor = UniformName::interned("u_FillLightColor");
+    const UniformName spotLightCount = UniformName::interned("u_SpotLightCount");
+    const UniformName spotLightPosition = UniformName::interned("u_SpotLightPosition");
+    const UniformName spotLightDirection = UniformName::interned("u_SpotLightDirection");
+    const UniformName spotLightColor = UniformName::interned("u_SpotLightColor");
+    const UniformName shadowMatrix = UniformName::interned("u_ShadowMatrix");
+    const UniformName shadowMap = UniformName::interned("u_ShadowMap");
+    const UniformName shadowParams = UniformName::interned("u_ShadowParams");
+    const UniformName screenParams = UniformName::interned("u_ScreenParams");
+    const UniformName viewportParams = UniformName::interned("u_ViewportParams");
+    const UniformName projectionParams = UniformName::interned("u_ProjectionParams");
+    const UniformName reflectionCube = UniformName::interned("_ReflectionCube");
+};
 
 }  // namespace
 
@@ -108,6 +130,18 @@ ViewState ViewState::make(const Matrix4x4& view, const Matrix4x4& projection, fl
 
 LightingState LightingState::gather() {
     LightingState s;
+    gatherInto(s);
+    return s;
+}
+
+void LightingState::gatherInto(LightingState& s) {
+    std::vector<PointLight> points = std::move(s.points);
+    std::vector<SpotLight> spots = std::move(s.spots);
+    points.clear();
+    spots.clear();
+    s = LightingState{};
+    s.points = std::move(points);
+    s.spots = std::move(spots);
     Light* sun = RenderSettings::sunLight();
     if (sun != nullptr) {
         s.lightDirection = Vector4(glm::normalize(sun->direction()), 0.0f);
@@ -157,7 +191,6 @@ LightingState LightingState::gather() {
             s.fillColor = Vector4(color, 1.0f);
         }
     }
-    return s;
 }
 
 void ObjectState::choosePointLights(const LightingState& lighting, const Bounds& bounds) {
@@ -206,76 +239,6 @@ void ObjectState::chooseLights(const LightingState& lighting, const Bounds& boun
     chooseSpotLights(lighting, bounds);
 }
 
-void DrawSubmitter::addTexture(const char* name, const std::string& textureName,
-                               const Material& material) {
-    const std::shared_ptr<Texture> tex = material.getTexture(textureName);
-    list_.addTexture(name, tex ? tex->gpuHandle() : 0, tex && tex->isCube());
-    // Material::getTextureScale builds the "_ST" key on every call; the list keeps them.
-    const char* st = UniformList::scaleOffsetName(textureName);
-    Vector4 value{1.0f, 1.0f, 0.0f, 0.0f};
-    if (auto it = material.textureTransforms().find(std::string_view(st));
-        it != material.textureTransforms().end()) {
-        value = it->second;
-    } else if (auto v = material.values().find(std::string_view(st));
-               v != material.values().end() && std::holds_alternative<Vector4>(v->second)) {
-        value = std::get<Vector4>(v->second);
-    } else if (const Shader* shader = material.shader().get()) {
-        if (const ShaderProperty* p = shader->property(st);
-            p != nullptr && p->type == ShaderProperty::Type::Vector) {
-            value = p->defaultValue;
-        }
-    }
-    list_.addVec4(st, value);
-}
-
-void DrawSubmitter::addMaterial(const Material& material, const Shader& shader) {
-    for (const ShaderProperty& p : shader.properties()) {
-        const char* name = p.name.c_str();
-        switch (p.type) {
-            case ShaderProperty::Type::Float:
-                list_.addFloat(name, material.getFloat(p.name));
-                break;
-            case ShaderProperty::Type::Color:
-            case ShaderProperty::Type::Vector:
-                list_.addVec4(name, material.getVector(p.name));
-                break;
-            case ShaderProperty::Type::Texture:
-                addTexture(name, p.name, material);
-                break;
-            case ShaderProperty::Type::Matrix:
-                list_.addMat4(name, material.getMatrix(p.name));
-                break;
-            case ShaderProperty::Type::MatrixArray:
-                if (const auto* ms = material.getMatrixArray(p.name); ms && !ms->empty()) {
-                    list_.addMat4ArrayExternal(name, glm::value_ptr((*ms)[0]),
-                                               static_cast<int>(ms->size()));
-                }
-                break;
-        }
-    }
-    // Values the shader does not declare still reach programs that declare them by hand.
-    for (const auto& [key, value] : material.values()) {
-        if (shader.property(key) != nullptr || isScaleOffsetOfTexture(key, material, shader)) {
-            continue;
-        }
-        const char* name = key.c_str();
-        if (const float* f = std::get_if<float>(&value)) {
-            list_.addFloat(name, *f);
-        } else if (const Vector4* v = std::get_if<Vector4>(&value)) {
-            list_.addVec4(name, *v);
-        } else if (const Matrix4x4* m = std::get_if<Matrix4x4>(&value)) {
-            list_.addMat4(name, *m);
-        } else if (const auto* ms = std::get_if<std::vector<Matrix4x4>>(&value)) {
-            if (!ms->empty()) {
-                list_.addMat4ArrayExternal(name, glm::value_ptr((*ms)[0]),
-                                           static_cast<int>(ms->size()));
-            }
-        } else {
-            addTexture(name, key, material);
-        }
-    }
-}
-
 bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const LightingState& lighting,
                          const ObjectState& object, const Material& material, Shader& shader,
                          int pass, GpuHandle mesh, size_t firstIndex, size_t indexCount,
@@ -284,54 +247,57 @@ bool DrawSubmitter::draw(RenderDevice& device, const ViewState& view, const Ligh
         pass >= static_cast<int>(shader.passes().size())) {
         return false;
     }
-    const GpuHandle program = shader.program(pass, material.keywords());
+    const GpuHandle program = material.uniforms().program(material, shader, pass);
     if (program == 0) {
         return false;
     }
+    static const PipelineUniforms names;
     list_.clear();
     const Matrix4x4& m = object.model;
-    list_.addMat4("u_Model", m);
-    list_.addMat4("u_View", view.view);
-    list_.addMat4("u_Projection", view.projection);
-    list_.addMat4("u_ViewProjection", view.viewProjection);
-    list_.addMat4("u_ModelViewProjection", view.viewProjection * m);
-    list_.addMat3("u_NormalMatrix", glm::transpose(glm::inverse(Matrix3x3(m))));
-    list_.addVec4("u_CameraPosition", Vector4(view.position, 1.0f));
-    list_.addVec4("u_Time", lighting.time);
-    list_.addVec4("u_LightDirection", lighting.lightDirection);
-    list_.addVec4("u_LightColor", lighting.lightColor);
-    list_.addVec4("u_AmbientColor", lighting.ambient);
-    list_.addVec4("u_FogColor", lighting.fogColor);
-    list_.addVec4("u_FogParams", lighting.fogParams);
-    list_.addInt("u_PointLightCount", object.pointLightCount);
-    list_.addVec4Array("u_PointLightPosition", object.pointPosition, ObjectState::kMaxPointLights);
-    list_.addVec4Array("u_PointLightColor", object.pointColor, ObjectState::kMaxPointLights);
-    list_.addVec4("u_FillLightDirection", lighting.fillDirection);
-    list_.addVec4("u_FillLightColor", lighting.fillColor);
-    list_.addInt("u_SpotLightCount", object.spotLightCount);
-    list_.addVec4Array("u_SpotLightPosition", object.spotPosition, ObjectState::kMaxSpotLights);
-    list_.addVec4Array("u_SpotLightDirection", object.spotDirection, ObjectState::kMaxSpotLights);
-    list_.addVec4Array("u_SpotLightColor", object.spotColor, ObjectState::kMaxSpotLights);
-    list_.addMat4("u_ShadowMatrix", lighting.shadowMatrix);
-    list_.addTexture("u_ShadowMap", lighting.shadowMap, false);
+    list_.addMat4(names.model, m);
+    list_.addMat4(names.view, view.view);
+    list_.addMat4(names.projection, view.projection);
+    list_.addMat4(names.viewProjection, view.viewProjection);
+    list_.addMat4(names.modelViewProjection, view.viewProjection * m);
+    list_.addMat3(names.normalMatrix, glm::transpose(glm::inverse(Matrix3x3(m))));
+    list_.addVec4(names.cameraPosition, Vector4(view.position, 1.0f));
+    list_.addVec4(names.time, lighting.time);
+    list_.addVec4(names.lightDirection, lighting.lightDirection);
+    list_.addVec4(names.lightColor, lighting.lightColor);
+    list_.addVec4(names.ambientColor, lighting.ambient);
+    list_.addVec4(names.fogColor, lighting.fogColor);
+    list_.addVec4(names.fogParams, lighting.fogParams);
+    list_.addInt(names.pointLightCount, object.pointLightCount);
+    list_.addVec4Array(names.pointLightPosition, object.pointPosition,
+                       ObjectState::kMaxPointLights);
+    list_.addVec4Array(names.pointLightColor, object.pointColor, ObjectState::kMaxPointLights);
+    list_.addVec4(names.fillLightDirection, lighting.fillDirection);
+    list_.addVec4(names.fillLightColor, lighting.fillColor);
+    list_.addInt(names.spotLightCount, object.spotLightCount);
+    list_.addVec4Array(names.spotLightPosition, object.spotPosition, ObjectState::kMaxSpotLights);
+    list_.addVec4Array(names.spotLightDirection, object.spotDirection, ObjectState::kMaxSpotLights);
+    list_.addVec4Array(names.spotLightColor, object.spotColor, ObjectState::kMaxSpotLights);
+    list_.addMat4(names.shadowMatrix, lighting.shadowMatrix);
+    list_.addTexture(names.shadowMap, lighting.shadowMap, false);
     Vector4 shadowParams = lighting.shadowParams;
     shadowParams.z = object.receiveShadows && lighting.shadowMap != 0 ? 1.0f : 0.0f;
-    list_.addVec4("u_ShadowParams", shadowParams);
+    list_.addVec4(names.shadowParams, shadowParams);
     const float w = static_cast<float>(view.targetWidth);
     const float h = static_cast<float>(view.targetHeight);
-    list_.addVec4("u_ScreenParams", {w, h, 1.0f / w, 1.0f / h});
+    list_.addVec4(names.screenParams, {w, h, 1.0f / w, 1.0f / h});
     const Vector4& vp = view.viewport;
-    list_.addVec4("u_ViewportParams",
+    list_.addVec4(names.viewportParams,
                   {vp.x, vp.y, 1.0f / std::max(vp.z, 1.0f), 1.0f / std::max(vp.w, 1.0f)});
-    list_.addVec4("u_ProjectionParams",
+    list_.addVec4(names.projectionParams,
                   {1.0f, view.nearClip, view.farClip, 1.0f / std::max(view.farClip, 1e-6f)});
-    if (object.reflectionCube != 0 && !material.values().contains("_ReflectionCube")) {
-        list_.addTexture("_ReflectionCube", object.reflectionCube, true);
+    if (object.reflectionCube != 0 &&
+        !material.values().contains(std::string_view(names.reflectionCube.text))) {
+        list_.addTexture(names.reflectionCube, object.reflectionCube, true);
     }
     if (object.extraMatrixName != nullptr) {
         list_.addMat4(object.extraMatrixName, object.extraMatrix);
     }
-    addMaterial(material, shader);
+    material.uniforms().appendTo(list_, material, shader);
 
     DrawCall call;
     call.program = program;

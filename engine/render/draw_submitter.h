@@ -64,6 +64,8 @@ struct LightingState {
 
     // From RenderSettings, the live lights, the quality level and the clock.
     static LightingState gather();
+    // The same into `s`, reusing its lists.
+    static void gatherInto(LightingState& s);
 };
 
 // Values of one object's draw.
@@ -104,9 +106,6 @@ public:
               const RenderState* stateOverride = nullptr);
 
 private:
-    void addMaterial(const Material& material, const Shader& shader);
-    void addTexture(const char* name, const std::string& textureName, const Material& material);
-
     UniformList list_;
 };
 

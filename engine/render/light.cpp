@@ -4,28 +4,18 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "engine/render/texture.h"
 
 namespace engine {
-namespace {
-
-std::vector<Light*>& registry() {
-    static std::vector<Light*> all;
-    return all;
-}
-
-}  // namespace
-
 Light::Light() {
-    registry().push_back(this);
+    listAs(ListedKind::Light);
 }
 
-Light::~Light() {
-    std::erase(registry(), this);
-}
+Light::~Light() = default;
 
-const std::vector<Light*>& Light::all() {
-    return registry();
+ListedRange<Light> Light::all() {
+    return ListedRange<Light>(World::current().listed(ListedKind::Light));
 }
 
 Vector3 Light::direction() const {

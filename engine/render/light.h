@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/listed_range.h"
 #include "engine/render/render_types.h"
 
 namespace engine {
@@ -14,8 +15,8 @@ enum class LightType { Directional, Point, Spot };
 enum class LightShadows { None, Hard, Soft };
 
 // A light: the directional sun (direction = the object's forward, optional shadow map), a point
-// light with a range, or a spot light: a cone along the object's forward, lit per pixel. Every
-// live light is listed in Light::all().
+// light with a range, or a spot light: a cone along the object's forward, lit per pixel. Lights
+// that are active and enabled in a live scene are listed in Light::all().
 //
 // The directional shadow map is a TextureFormat::Depth render target of the light, drawn by the
 // engine's shadow pass with each caster's "ShadowCaster" pass; receivers get u_ShadowMap (that
@@ -57,7 +58,7 @@ public:
     const std::shared_ptr<RenderTexture>& shadowMapAt(int resolution);
     void setShadowResult(const Matrix4x4& worldToShadow, float depthBias, uint64_t frame);
 
-    static const std::vector<Light*>& all();
+    static ListedRange<Light> all();
 
     void reflect(Reflector& r) override;
 

@@ -44,8 +44,27 @@ static Vector4 textureTransformOf(const Material& m, std::string_view name) {
 
 Material::Material(std::shared_ptr<Shader> shader) : shader_(std::move(shader)) {}
 
+// Scripts set the same values every frame: an equal value is left alone, so it neither
+// allocates a key nor makes draws resolve the material again.
+template <class V>
+void Material::assign(std::string_view name, V&& value) {
+    using T = std::decay_t<V>;
+    if (auto it = values_.find(name); it != values_.end()) {
+        if (const T* old = std::get_if<T>(&it->second); old != nullptr && *old == value) {
+            return;
+        }
+        it->second = Value(std::forward<V>(value));
+    } else {
+        values_.emplace(std::string(name), Value(std::forward<V>(value)));
+    }
+    changed();
+}
+
 void Material::setShader(std::shared_ptr<Shader> shader) {
-    shader_ = std::move(shader);
+    if (shader != shader_) {
+        shader_ = std::move(shader);
+        changed();
+    }
 }
 
 int Material::effectiveRenderQueue() const {
@@ -74,19 +93,19 @@ bool Material::hasProperty(std::string_view name) const {
 }
 
 void Material::setFloat(std::string_view name, float v) {
-    values_.insert_or_assign(std::string(name), Value(v));
+    assign(name, v);
 }
 
 void Material::setColor(std::string_view name, const Color& c) {
-    values_.insert_or_assign(std::string(name), Value(c.toVector()));
+    assign(name, c.toVector());
 }
 
 void Material::setVector(std::string_view name, const Vector4& v) {
-    values_.insert_or_assign(std::string(name), Value(v));
+    assign(name, v);
 }
 
 void Material::setMatrix(std::string_view name, const Matrix4x4& m) {
-    values_.insert_or_assign(std::string(name), Value(m));
+    assign(name, m);
 }
 
 void Material::setMatrixArray(std::string_view name, std::vector<Matrix4x4> ms) {
@@ -101,11 +120,11 @@ void Material::setMatrixArray(std::string_view name, std::vector<Matrix4x4> ms) 
             ms.resize(static_cast<size_t>(p->arraySize));
         }
     }
-    values_.insert_or_assign(std::string(name), Value(std::move(ms)));
+    assign(name, std::move(ms));
 }
 
 void Material::setTexture(std::string_view name, std::shared_ptr<Texture> t) {
-    values_.insert_or_assign(std::string(name), Value(std::move(t)));
+    assign(name, std::move(t));
 }
 
 void Material::setTextureScale(std::string_view name, const Vector2& s) {
@@ -113,7 +132,7 @@ void Material::setTextureScale(std::string_view name, const Vector2& s) {
     Vector4 st = textureTransformOf(*this, name);
     st.x = s.x;
     st.y = s.y;
-    textureST_.insert_or_assign(key, st);
+    setTextureTransform(key, st);
 }
 
 void Material::setTextureOffset(std::string_view name, const Vector2& o) {
@@ -121,7 +140,7 @@ void Material::setTextureOffset(std::string_view name, const Vector2& o) {
     Vector4 st = textureTransformOf(*this, name);
     st.z = o.x;
     st.w = o.y;
-    textureST_.insert_or_assign(key, st);
+    setTextureTransform(key, st);
 }
 
 float Material::getFloat(std::string_view name) const {
@@ -213,15 +232,29 @@ Vector2 Material::getTextureOffset(std::string_view name) const {
     return {st.z, st.w};
 }
 
+void Material::setTextureTransform(const std::string& key, const Vector4& st) {
+    if (auto it = textureST_.find(key); it != textureST_.end()) {
+        if (it->second == st) {
+            return;
+        }
+        it->second = st;
+    } else {
+        textureST_.emplace(key, st);
+    }
+    changed();
+}
+
 void Material::enableKeyword(std::string_view k) {
-    if (!k.empty()) {
+    if (!k.empty() && !keywords_.contains(k)) {
         keywords_.emplace(k);
+        changed();
     }
 }
 
 void Material::disableKeyword(std::string_view k) {
     if (auto it = keywords_.find(k); it != keywords_.end()) {
         keywords_.erase(it);
+        changed();
     }
 }
 

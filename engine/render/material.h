@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/render/material_uniforms.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
@@ -60,19 +61,32 @@ public:
     bool isKeywordEnabled(std::string_view k) const;
     const std::set<std::string, std::less<>>& keywords() const { return keywords_; }
 
-    using Value = std::variant<float, Vector4, Matrix4x4, std::vector<Matrix4x4>,
-                               std::shared_ptr<Texture>>;
+    using Value =
+        std::variant<float, Vector4, Matrix4x4, std::vector<Matrix4x4>, std::shared_ptr<Texture>>;
     // Values set on this material (shader defaults are not listed).
     const std::map<std::string, Value, std::less<>>& values() const { return values_; }
     const std::map<std::string, Vector4, std::less<>>& textureTransforms() const {
         return textureST_;
     }
 
+    // Changes whenever a value, texture transform, keyword or the shader changes; setting what
+    // is already there changes nothing.
+    uint64_t version() const { return version_; }
+    // This material's uniforms as draws resolve them.
+    MaterialUniforms& uniforms() const { return uniforms_.get(); }
+
 private:
+    template <class V>
+    void assign(std::string_view name, V&& value);
+    void changed() { ++version_; }
+    void setTextureTransform(const std::string& key, const Vector4& st);
+
     std::shared_ptr<Shader> shader_;
     std::map<std::string, Value, std::less<>> values_;
     std::map<std::string, Vector4, std::less<>> textureST_;  // xy scale, zw offset
     std::set<std::string, std::less<>> keywords_;
+    uint64_t version_ = 1;
+    mutable MaterialUniformsSlot uniforms_;
 };
 
 }  // namespace engine

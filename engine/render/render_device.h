@@ -122,6 +122,8 @@ struct UniformValue {
     int intValue = 0;             // Int
     GpuHandle texture = 0;        // Texture: a texture or render target colour, 0 = white
     bool textureIsCube = false;
+    // The name's PropertyId, which devices may index by; -1 when only the name is known.
+    int id = -1;
 };
 
 struct DrawCall {

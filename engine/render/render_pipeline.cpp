@@ -58,7 +58,9 @@ void RenderSystem::render() {
     }
     RenderStats::beginFrame();
 
-    for (ReflectionProbe* probe : std::vector<ReflectionProbe*>(ReflectionProbe::all())) {
+    // A copy: rendering a probe may add or remove probes.
+    probes_.assign(ReflectionProbe::all().begin(), ReflectionProbe::all().end());
+    for (ReflectionProbe* probe : probes_) {
         if (probe->wantsRender()) {
             probe->renderProbe();
         }
@@ -86,13 +88,15 @@ void RenderSystem::render() {
         scene_->setScreenImage(nullptr);
     }
 
-    std::vector<Ref<Camera>> cameras;
+    std::vector<Ref<Camera>>& cameras = cameras_;
+    cameras.clear();
     bool screenCovered = false;
     {
-        std::vector<Camera*> order = Camera::allCameras();
-        std::stable_sort(order.begin(), order.end(),
+        const auto enabled = Camera::allCameras();
+        order_.assign(enabled.begin(), enabled.end());
+        std::stable_sort(order_.begin(), order_.end(),
                          [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-        for (Camera* c : order) {
+        for (Camera* c : order_) {
             cameras.emplace_back(c);
             screenCovered = screenCovered || !c->targetTexture;
         }

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 
@@ -58,6 +60,10 @@ private:
     bool blitMissingLogged_ = false;
     std::unique_ptr<SceneRenderer> scene_;
     RenderSystem* previous_ = nullptr;
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<ReflectionProbe*> probes_;
+    std::vector<Camera*> order_;
+    std::vector<Ref<Camera>> cameras_;
     int screenWidth_ = 0;
     int screenHeight_ = 0;
 };

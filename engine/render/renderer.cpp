@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/world.h"
 #include "engine/render/asset_fields.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -11,25 +12,14 @@
 #include "engine/render/render_stats.h"
 
 namespace engine {
-namespace {
-
-std::vector<Renderer*>& registry() {
-    static std::vector<Renderer*> all;
-    return all;
-}
-
-}  // namespace
-
 Renderer::Renderer() {
-    registry().push_back(this);
+    listAs(ListedKind::Renderer);
 }
 
-Renderer::~Renderer() {
-    std::erase(registry(), this);
-}
+Renderer::~Renderer() = default;
 
-const std::vector<Renderer*>& Renderer::all() {
-    return registry();
+ListedRange<Renderer> Renderer::all() {
+    return ListedRange<Renderer>(World::current().listed(ListedKind::Renderer));
 }
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/listed_range.h"
 #include "engine/render/render_types.h"
 
 namespace engine {
@@ -38,7 +39,8 @@ struct PieceRequest {
 };
 
 // Something the pipeline draws: materials, shadow flags, world bounds and the pieces it draws
-// for a view. Every live renderer is listed in Renderer::all() for culling.
+// for a view. Renderers that are active and enabled in a live scene are listed in
+// Renderer::all() for culling.
 class Renderer : public Behaviour {
 public:
     // Named so reference fields can hold any kind of renderer.
@@ -69,7 +71,7 @@ public:
     // Active, enabled and in a scene that runs.
     bool isDrawable() const;
 
-    static const std::vector<Renderer*>& all();
+    static ListedRange<Renderer> all();
 
     void reflect(Reflector& r) override;
 

@@ -171,6 +171,13 @@ SceneRenderer::View SceneRenderer::viewOf(Camera& camera) const {
     return v;
 }
 
+SceneRenderer::BuffersScope::BuffersScope(SceneRenderer& owner) : owner_(owner) {
+    if (owner.buffers_.size() == owner.buffersInUse_) {
+        owner.buffers_.push_back(std::make_unique<Buffers>());
+    }
+    buffers_ = owner.buffers_[owner.buffersInUse_++].get();
+}
+
 void SceneRenderer::cull(const View& view, const Frustum& frustum,
                          std::vector<Ref<Renderer>>& out) const {
     for (Renderer* r : Renderer::all()) {
@@ -206,6 +213,14 @@ void SceneRenderer::runHooks(const std::vector<Ref<Renderer>>& visible) {
     }
 }
 
+void SceneRenderer::renderShadows(Camera& camera) {
+    RenderDevice* device = RenderDevice::current();
+    if (device != nullptr && shadowFrame_ != RenderStats::frameIndex()) {
+        shadowFrame_ = RenderStats::frameIndex();
+        shadows_.render(camera, *device, submitter_);
+    }
+}
+
 void SceneRenderer::renderCamera(Camera& camera) {
     const Camera::CurrentScope scope(&camera);
     const Ref<Camera> alive(&camera);
@@ -222,23 +237,26 @@ void SceneRenderer::drawCamera(Camera& camera, RenderDevice& device) {
     ++RenderStats::counter().cameraRenders;
     const Ref<Camera> alive(&camera);
     View v = viewOf(camera);
-    std::vector<Ref<Renderer>> visible;
+    const BuffersScope buffers(*this);
+    std::vector<Ref<Renderer>>& visible = buffers->visible;
+    visible.clear();
     cull(v, Frustum(v.projection * v.view), visible);
     runHooks(visible);
     if (!alive) {
         return;
     }
-    if (&camera == Camera::main() && shadowFrame_ != RenderStats::frameIndex()) {
-        shadowFrame_ = RenderStats::frameIndex();
-        shadows_.render(camera, device, submitter_);
+    if (&camera == Camera::main()) {
+        renderShadows(camera);
     }
     // Hooks may have moved or changed the camera (and nested renders changed the device state).
     v = viewOf(camera);
     const Frustum frustum(v.projection * v.view);
 
-    std::vector<ImageEffect*> effects;
-    for (ImageEffect* e : camera.gameObject().getComponents<ImageEffect>()) {
-        if (e->enabled() && e->isActive()) {
+    std::vector<ImageEffect*>& effects = buffers->effects;
+    effects.clear();
+    for (const auto& c : camera.gameObject().components()) {
+        if (auto* e = dynamic_cast<ImageEffect*>(c.get());
+            e != nullptr && !c->destroyRequested() && e->enabled() && e->isActive()) {
             effects.push_back(e);
         }
     }
@@ -297,9 +315,12 @@ void SceneRenderer::drawView(const View& view, const Frustum& frustum,
     vs.viewport = {static_cast<float>(view.viewport.x), static_cast<float>(view.viewport.y),
                    static_cast<float>(view.viewport.width),
                    static_cast<float>(view.viewport.height)};
-    const LightingState lighting = LightingState::gather();
+    const BuffersScope buffers(*this);
+    LightingState::gatherInto(buffers->lighting);
+    const LightingState& lighting = buffers->lighting;
 
-    std::vector<Item> items;
+    std::vector<Item>& items = buffers->items;
+    items.clear();
     PieceRequest request;
     request.viewPosition = vs.position;
     request.frustum = &frustum;
@@ -334,16 +355,25 @@ void SceneRenderer::drawView(const View& view, const Frustum& frustum,
             r->markRendered();
         }
     }
-    // Opaque front to back (fewer covered pixels shaded), transparent back to front.
-    const auto split = std::stable_partition(
-        items.begin(), items.end(), [](const Item& i) { return i.queue < kTransparentQueue; });
-    std::stable_sort(items.begin(), split, [](const Item& a, const Item& b) {
-        return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
+    // Opaque front to back (fewer covered pixels shaded), transparent back to front; ties keep
+    // the order collected. A plain sort with that order as the last key: a stable sort would
+    // take a buffer from the heap on every view.
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].order = i;
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.queue != b.queue) {
+            return a.queue < b.queue;
+        }
+        if (a.distance != b.distance) {
+            return a.queue < kTransparentQueue ? a.distance < b.distance : a.distance > b.distance;
+        }
+        return a.order < b.order;
     });
-    std::stable_sort(split, items.end(), [](const Item& a, const Item& b) {
-        return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
-    });
-    const size_t opaqueCount = static_cast<size_t>(split - items.begin());
+    const size_t opaqueCount = static_cast<size_t>(
+        std::partition_point(items.begin(), items.end(),
+                             [](const Item& i) { return i.queue < kTransparentQueue; }) -
+        items.begin());
 
     runCommandBuffers(view, CameraEvent::BeforeForwardOpaque, vs, lighting, device);
     for (size_t i = 0; i < opaqueCount; ++i) {
@@ -504,9 +534,10 @@ void SceneRenderer::renderProbe(ReflectionProbe& probe) {
         v.view = cubeFaceView(face, eye);
         v.cubeFace = face;
         const Frustum frustum(v.projection * v.view);
-        std::vector<Ref<Renderer>> visible;
-        cull(v, frustum, visible);
-        drawView(v, frustum, visible, *device);
+        const BuffersScope buffers(*this);
+        buffers->visible.clear();
+        cull(v, frustum, buffers->visible);
+        drawView(v, frustum, buffers->visible, *device);
     }
     probeBeingDrawn_ = nullptr;
     cube->lastRenderedFrame = RenderStats::frameIndex();

@@ -15,6 +15,7 @@ namespace engine {
 struct BlitTarget;
 class CommandBuffer;
 class Frustum;
+class ImageEffect;
 class Material;
 class Mesh;
 class ReflectionProbe;
@@ -39,6 +40,8 @@ public:
 
     void renderCamera(Camera& camera);
     void renderProbe(ReflectionProbe& probe);
+    // The engine's shadow map for `camera` (the main camera), once per frame.
+    void renderShadows(Camera& camera);
 
     // While set, cameras without a target texture draw into this image in place of the screen
     // (the render scale); their viewports keep their fractions of it.
@@ -77,8 +80,30 @@ private:
         Shader* shader = nullptr;
         int queue = 2000;
         float distance = 0.0f;
+        size_t order = 0;
     };
     class EffectContext;
+    // What one view being drawn collects, kept between frames so steady frames allocate
+    // nothing; one set per nesting level, as a hook may draw another camera inside a camera.
+    struct Buffers {
+        std::vector<Ref<Renderer>> visible;
+        std::vector<Item> items;
+        std::vector<ImageEffect*> effects;
+        LightingState lighting;
+    };
+    class BuffersScope {
+    public:
+        explicit BuffersScope(SceneRenderer& owner);
+        ~BuffersScope() { --owner_.buffersInUse_; }
+        BuffersScope(const BuffersScope&) = delete;
+        BuffersScope& operator=(const BuffersScope&) = delete;
+        Buffers& operator*() const { return *buffers_; }
+        Buffers* operator->() const { return buffers_; }
+
+    private:
+        SceneRenderer& owner_;
+        Buffers* buffers_;
+    };
 
     View viewOf(Camera& camera) const;
     void cull(const View& view, const Frustum& frustum, std::vector<Ref<Renderer>>& out) const;
@@ -111,6 +136,8 @@ private:
     std::shared_ptr<RenderTexture> screenImage_;
     const RenderTexture* probeBeingDrawn_ = nullptr;
     uint64_t shadowFrame_ = 0;
+    std::vector<std::unique_ptr<Buffers>> buffers_;
+    size_t buffersInUse_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/shader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -91,8 +92,7 @@ std::string mapErrorLines(const std::string& log, const std::string& file,
             if (band == 0) {
                 where = file + ":" + std::to_string(number);
             } else if (auto f = includes.find(band); f != includes.end()) {
-                where = f->second + ":" +
-                        std::to_string(number % shader_parser::kIncludeLineBand);
+                where = f->second + ":" + std::to_string(number % shader_parser::kIncludeLineBand);
             }
         }
         if (!where.empty()) {
@@ -313,6 +313,11 @@ GpuHandle Shader::program(int pass, const std::set<std::string, std::less<>>& en
     }
     programs_[key] = handle;
     return handle;
+}
+
+uint64_t Shader::nextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
 }
 
 }  // namespace engine

@@ -17,9 +17,9 @@ struct ShaderProperty {
     enum class Type { Float, Color, Vector, Texture, Matrix, MatrixArray };
     std::string name;
     Type type = Type::Float;
-    Vector4 defaultValue{0.0f};         // Float in x; Color and Vector in xyzw
+    Vector4 defaultValue{0.0f};            // Float in x; Color and Vector in xyzw
     std::string defaultTexture = "white";  // "white", "black", "bump" (flat normal)
-    int arraySize = 0;                   // MatrixArray
+    int arraySize = 0;                     // MatrixArray
 };
 
 struct ShaderPass {
@@ -27,7 +27,7 @@ struct ShaderPass {
     RenderState state;
     std::string vertexSource;
     std::string fragmentSource;
-    int vertexLine = 1;    // line in the file where each stage's source starts
+    int vertexLine = 1;  // line in the file where each stage's source starts
     int fragmentLine = 1;
 };
 
@@ -75,6 +75,9 @@ public:
     int findPass(std::string_view name) const;
     int renderQueue() const { return renderQueue_; }
     bool castsShadows() const { return findPass("ShadowCaster") >= 0; }
+    // Tells shaders apart for caches keyed by shader, even after one is freed and another takes
+    // its address.
+    uint64_t serial() const { return serial_; }
 
     // The compiled program for a pass with the keywords enabled (those the shader declares),
     // compiled on first use; 0 when compiling failed (logged once, naming file and line).
@@ -92,6 +95,9 @@ private:
     int renderQueue_ = 2000;
     std::map<std::string, GpuHandle, std::less<>> programs_;
     std::set<std::string, std::less<>> failed_;
+    uint64_t serial_ = nextSerial();
+
+    static uint64_t nextSerial();
 };
 
 }  // namespace engine

@@ -93,7 +93,8 @@ bool ShadowPass::render(Camera& camera, RenderDevice& device, DrawSubmitter& sub
 
     // Casters over the map's square, from the far end of the slice back towards the sun.
     const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
-    std::vector<Renderer*> casters;
+    std::vector<Renderer*>& casters = casters_;
+    casters.clear();
     float nearDepth = 0.0f;
     for (Renderer* r : Renderer::all()) {
         if (r->shadowCastingMode == ShadowCastingMode::Off || !r->isDrawable() ||

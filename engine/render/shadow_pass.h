@@ -20,6 +20,7 @@ public:
 
 private:
     std::vector<RenderPiece> pieces_;
+    std::vector<Renderer*> casters_;
 };
 
 }  // namespace engine

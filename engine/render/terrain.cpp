@@ -159,6 +159,7 @@ const std::shared_ptr<Material>& Terrain::splatMaterial() {
 void Terrain::sync() {
     if (!terrainData) {
         chunks_.clear();
+        groups_.clear();
         builtFor_ = nullptr;
         return;
     }
@@ -311,6 +312,7 @@ void Terrain::rebuildChunks() {
                  static_cast<float>(c.y0 + chunkQuads_) * cellZ});
         }
     }
+    rebuildGroups(perSide);
     localBounds_ = Bounds::fromMinMax({0.0f, std::min(lo, hi), 0.0f}, {size.x, hi, size.z});
     boundsFor_ = &data;
     boundsVersion_ = data.heightsVersion();
@@ -450,6 +452,59 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     if (slot) {
         return *slot;
     }
+    auto mesh = std::make_shared<Mesh>("terrain chunk");
+    std::vector<uint32_t> indices;
+    appendChunkMesh(chunk, level, *mesh, indices);
+    mesh->setTriangles(std::move(indices), 0);
+    mesh->setBounds(chunk.local);
+    if (RenderDevice::current() != nullptr) {
+        mesh->uploadMeshData(true);
+    }
+    slot = std::move(mesh);
+    return *slot;
+}
+
+const Mesh& Terrain::groupMesh(Group& group) {
+    if (group.coarse) {
+        return *group.coarse;
+    }
+    auto mesh = std::make_shared<Mesh>("terrain chunk group");
+    std::vector<uint32_t> indices;
+    for (int k = 0; k < group.count; ++k) {
+        appendChunkMesh(chunks_[static_cast<size_t>(group.chunks[k])], levels_ - 1, *mesh, indices);
+    }
+    mesh->setTriangles(std::move(indices), 0);
+    mesh->setBounds(group.local);
+    if (RenderDevice::current() != nullptr) {
+        mesh->uploadMeshData(true);
+    }
+    group.coarse = std::move(mesh);
+    return *group.coarse;
+}
+
+void Terrain::rebuildGroups(int perSide) {
+    groups_.clear();
+    for (int gy = 0; gy < perSide; gy += 2) {
+        for (int gx = 0; gx < perSide; gx += 2) {
+            Group g;
+            Vector3 lo(0.0f), hi(0.0f);
+            for (int dy = 0; dy < 2 && gy + dy < perSide; ++dy) {
+                for (int dx = 0; dx < 2 && gx + dx < perSide; ++dx) {
+                    const int index = (gy + dy) * perSide + gx + dx;
+                    const Bounds& b = chunks_[static_cast<size_t>(index)].local;
+                    lo = g.count == 0 ? b.min() : glm::min(lo, b.min());
+                    hi = g.count == 0 ? b.max() : glm::max(hi, b.max());
+                    g.chunks[g.count++] = index;
+                }
+            }
+            g.local = Bounds::fromMinMax(lo, hi);
+            groups_.push_back(std::move(g));
+        }
+    }
+}
+
+void Terrain::appendChunkMesh(const Chunk& chunk, int level, Mesh& out,
+                              std::vector<uint32_t>& indices) const {
     const TerrainData& data = *terrainData;
     const int res = data.heightmapResolution();
     const Vector3& size = data.size();
@@ -459,9 +514,10 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     const int step = 1 << level;
     const int n = chunkQuads_ / step;
 
-    auto mesh = std::make_shared<Mesh>("terrain chunk");
+    Mesh* mesh = &out;
+    const uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
     const size_t gridVerts = static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1);
-    mesh->vertices.reserve(gridVerts + 4 * static_cast<size_t>(n + 1));
+    mesh->vertices.reserve(mesh->vertices.size() + gridVerts + 4 * static_cast<size_t>(n + 1));
     auto addVertex = [&](int sx, int sy, float drop) {
         mesh->vertices.push_back({static_cast<float>(sx) * cellX, data.getHeight(sx, sy) - drop,
                                   static_cast<float>(sy) * cellZ});
@@ -475,10 +531,9 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
             addVertex(chunk.x0 + i * step, chunk.y0 + j * step, 0.0f);
         }
     }
-    std::vector<uint32_t> indices;
-    indices.reserve(static_cast<size_t>(n) * static_cast<size_t>(n) * 6 +
+    indices.reserve(indices.size() + static_cast<size_t>(n) * static_cast<size_t>(n) * 6 +
                     4 * static_cast<size_t>(n) * 6);
-    auto at = [n](int i, int j) { return static_cast<uint32_t>(j * (n + 1) + i); };
+    auto at = [n, base](int i, int j) { return base + static_cast<uint32_t>(j * (n + 1) + i); };
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             // Front faces point up in the engine's winding (see mesh.cpp).
@@ -515,13 +570,6 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
             prevBottom = bottom;
         }
     }
-    mesh->setTriangles(std::move(indices), 0);
-    mesh->setBounds(chunk.local);
-    if (RenderDevice::current() != nullptr) {
-        mesh->uploadMeshData(true);
-    }
-    slot = std::move(mesh);
-    return *slot;
 }
 
 void Terrain::collectPieces(const PieceRequest& request, std::vector<RenderPiece>& out) {
@@ -531,16 +579,44 @@ void Terrain::collectPieces(const PieceRequest& request, std::vector<RenderPiece
     sync();
     const Vector3 origin = getPosition();
     const Matrix4x4 model = glm::translate(Matrix4x4(1.0f), origin);
-    for (Chunk& chunk : chunks_) {
+    chosenLevel_.resize(chunks_.size());
+    for (size_t i = 0; i < chunks_.size(); ++i) {
+        const Chunk& chunk = chunks_[i];
         const Bounds world{chunk.local.center + origin, chunk.local.extents};
-        if (request.frustum != nullptr && !request.frustum->intersects(world)) {
+        const bool seen = request.frustum == nullptr || request.frustum->intersects(world);
+        chosenLevel_[i] = seen ? chooseLevel(chunk, world, request) : -1;
+    }
+    // Shadow and command-list draws keep the full material.
+    auto materialOf = [&request](const Chunk& chunk) {
+        return request.shadowPass || request.allSubMeshes ? 0 : chunk.materialIndex;
+    };
+    for (Group& group : groups_) {
+        // Only views group: a request for everything gets every chunk on its own.
+        bool whole = group.count > 1 && request.frustum != nullptr && !request.allSubMeshes;
+        for (int k = 0; whole && k < group.count; ++k) {
+            const size_t i = static_cast<size_t>(group.chunks[k]);
+            whole =
+                chosenLevel_[i] == levels_ - 1 &&
+                materialOf(chunks_[i]) == materialOf(chunks_[static_cast<size_t>(group.chunks[0])]);
+        }
+        if (whole) {
+            const Mesh& mesh = groupMesh(group);
+            const Bounds world{group.local.center + origin, group.local.extents};
+            out.push_back({&mesh, 0, mesh.indexCount(),
+                           materialOf(chunks_[static_cast<size_t>(group.chunks[0])]), 0, model,
+                           world});
             continue;
         }
-        const Mesh& mesh = chunkMesh(chunk, chooseLevel(chunk, world, request));
-        // Shadow and command-list draws keep the full material.
-        const int materialIndex =
-            request.shadowPass || request.allSubMeshes ? 0 : chunk.materialIndex;
-        out.push_back({&mesh, 0, mesh.indexCount(), materialIndex, 0, model, world});
+        for (int k = 0; k < group.count; ++k) {
+            const size_t i = static_cast<size_t>(group.chunks[k]);
+            if (chosenLevel_[i] < 0) {
+                continue;
+            }
+            Chunk& chunk = chunks_[i];
+            const Bounds world{chunk.local.center + origin, chunk.local.extents};
+            const Mesh& mesh = chunkMesh(chunk, chosenLevel_[i]);
+            out.push_back({&mesh, 0, mesh.indexCount(), materialOf(chunk), 0, model, world});
+        }
     }
 }
 

@@ -88,10 +88,25 @@ private:
     void rebuildMaterial();
     void fillControlTextures();
     void rebuildLayerVariants();
+    // 2×2 chunks drawn as one when all of them are in view at the coarsest level with the same
+    // material: the same triangles in a quarter of the draws, for the far ground of wide views.
+    struct Group {
+        int chunks[4]{};
+        int count = 0;
+        Bounds local;
+        std::shared_ptr<Mesh> coarse;
+    };
+
     int chooseLevel(const Chunk& chunk, const Bounds& world, const PieceRequest& request) const;
     const Mesh& chunkMesh(Chunk& chunk, int level);
+    void appendChunkMesh(const Chunk& chunk, int level, Mesh& mesh,
+                         std::vector<uint32_t>& indices) const;
+    const Mesh& groupMesh(Group& group);
+    void rebuildGroups(int perSide);
 
     std::vector<Chunk> chunks_;
+    std::vector<Group> groups_;
+    std::vector<int> chosenLevel_;
     int chunkQuads_ = kChunkQuads;
     int levels_ = 1;
     mutable Bounds localBounds_;

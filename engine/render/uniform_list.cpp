@@ -13,10 +13,11 @@ void UniformList::clear() {
     floats_.clear();
 }
 
-void UniformList::addFloats(const char* name, UniformValue::Kind kind, const float* f, size_t n,
+void UniformList::addFloats(UniformName name, UniformValue::Kind kind, const float* f, size_t n,
                             int count) {
     UniformValue v;
-    v.name = name;
+    v.name = name.text;
+    v.id = name.id;
     v.kind = kind;
     v.count = count;
     offsets_.push_back(floats_.size());
@@ -24,39 +25,41 @@ void UniformList::addFloats(const char* name, UniformValue::Kind kind, const flo
     values_.push_back(v);
 }
 
-void UniformList::addFloat(const char* name, float v) {
+void UniformList::addFloat(UniformName name, float v) {
     addFloats(name, UniformValue::Kind::Float, &v, 1, 1);
 }
 
-void UniformList::addInt(const char* name, int v) {
+void UniformList::addInt(UniformName name, int v) {
     UniformValue u;
-    u.name = name;
+    u.name = name.text;
+    u.id = name.id;
     u.kind = UniformValue::Kind::Int;
     u.intValue = v;
     offsets_.push_back(kExternal);
     values_.push_back(u);
 }
 
-void UniformList::addVec4(const char* name, const Vector4& v) {
+void UniformList::addVec4(UniformName name, const Vector4& v) {
     addFloats(name, UniformValue::Kind::Vec4, glm::value_ptr(v), 4, 1);
 }
 
-void UniformList::addMat3(const char* name, const Matrix3x3& m) {
+void UniformList::addMat3(UniformName name, const Matrix3x3& m) {
     addFloats(name, UniformValue::Kind::Mat3, glm::value_ptr(m), 9, 1);
 }
 
-void UniformList::addMat4(const char* name, const Matrix4x4& m) {
+void UniformList::addMat4(UniformName name, const Matrix4x4& m) {
     addFloats(name, UniformValue::Kind::Mat4, glm::value_ptr(m), 16, 1);
 }
 
-void UniformList::addVec4Array(const char* name, const Vector4* values, int count) {
+void UniformList::addVec4Array(UniformName name, const Vector4* values, int count) {
     addFloats(name, UniformValue::Kind::Vec4Array, glm::value_ptr(values[0]),
               static_cast<size_t>(count) * 4, count);
 }
 
-void UniformList::addMat4ArrayExternal(const char* name, const float* data, int count) {
+void UniformList::addMat4ArrayExternal(UniformName name, const float* data, int count) {
     UniformValue u;
-    u.name = name;
+    u.name = name.text;
+    u.id = name.id;
     u.kind = UniformValue::Kind::Mat4Array;
     u.data = data;
     u.count = count;
@@ -64,14 +67,20 @@ void UniformList::addMat4ArrayExternal(const char* name, const float* data, int 
     values_.push_back(u);
 }
 
-void UniformList::addTexture(const char* name, GpuHandle texture, bool cube) {
+void UniformList::addTexture(UniformName name, GpuHandle texture, bool cube) {
     UniformValue u;
-    u.name = name;
+    u.name = name.text;
+    u.id = name.id;
     u.kind = UniformValue::Kind::Texture;
     u.texture = texture;
     u.textureIsCube = cube;
     offsets_.push_back(kExternal);
     values_.push_back(u);
+}
+
+void UniformList::append(const UniformValue* values, size_t count) {
+    values_.insert(values_.end(), values, values + count);
+    offsets_.insert(offsets_.end(), count, kExternal);
 }
 
 const UniformValue* UniformList::data() {

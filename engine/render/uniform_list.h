@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/property_id.h"
 #include "engine/render/render_device.h"
 
 namespace engine {
@@ -14,15 +15,18 @@ namespace engine {
 class UniformList {
 public:
     void clear();
-    void addFloat(const char* name, float v);
-    void addInt(const char* name, int v);
-    void addVec4(const char* name, const Vector4& v);
-    void addMat3(const char* name, const Matrix3x3& m);
-    void addMat4(const char* name, const Matrix4x4& m);
-    void addVec4Array(const char* name, const Vector4* values, int count);
+    void addFloat(UniformName name, float v);
+    void addInt(UniformName name, int v);
+    void addVec4(UniformName name, const Vector4& v);
+    void addMat3(UniformName name, const Matrix3x3& m);
+    void addMat4(UniformName name, const Matrix4x4& m);
+    void addVec4Array(UniformName name, const Vector4* values, int count);
     // `data` (count × 16 floats) must outlive the draw.
-    void addMat4ArrayExternal(const char* name, const float* data, int count);
-    void addTexture(const char* name, GpuHandle texture, bool cube);
+    void addMat4ArrayExternal(UniformName name, const float* data, int count);
+    void addTexture(UniformName name, GpuHandle texture, bool cube);
+    // Values whose data lives elsewhere (another list's finished array) and outlives the draw.
+    void append(const UniformValue* values, size_t count);
+    void setTexture(size_t index, GpuHandle texture) { values_[index].texture = texture; }
 
     // The finished array; valid until the next add or clear.
     const UniformValue* data();
@@ -32,7 +36,7 @@ public:
     static const char* scaleOffsetName(std::string_view textureName);
 
 private:
-    void addFloats(const char* name, UniformValue::Kind kind, const float* f, size_t n, int count);
+    void addFloats(UniformName name, UniformValue::Kind kind, const float* f, size_t n, int count);
 
     static constexpr size_t kExternal = static_cast<size_t>(-1);
     std::vector<UniformValue> values_;

@@ -435,7 +435,7 @@ void GlDevice::setUniform(const GlProgram& program, const UniformValue& value) {
         setMatrixArray(program, value);
         return;
     }
-    const GlProgram::Uniform* uniform = program.uniform(value.name);
+    const GlProgram::Uniform* uniform = program.uniform(value);
     if (uniform == nullptr) {
         return;
     }

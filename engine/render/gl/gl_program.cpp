@@ -244,6 +244,22 @@ void GlProgram::setValue(const Uniform& uniform, const UniformValue& value) cons
     }
 }
 
+const GlProgram::Uniform* GlProgram::uniform(const UniformValue& value) const {
+    if (value.id < 0) {
+        return uniform(value.name);
+    }
+    const size_t id = static_cast<size_t>(value.id);
+    if (id >= idState_.size()) {
+        idState_.resize(id + 1, 0);
+        byId_.resize(id + 1, nullptr);
+    }
+    if (idState_[id] == 0) {
+        byId_[id] = uniform(value.name);
+        idState_[id] = byId_[id] != nullptr ? 2 : 1;
+    }
+    return byId_[id];
+}
+
 const GlProgram::Uniform* GlProgram::uniform(std::string_view name) const {
     auto it = uniforms_.find(name);
     return it == uniforms_.end() ? nullptr : &it->second;

@@ -47,6 +47,8 @@ public:
 
     GLuint id() const { return id_; }
     const Uniform* uniform(std::string_view name) const;
+    // By the value's interned id when it has one (remembered per program), else by name.
+    const Uniform* uniform(const UniformValue& value) const;
     // A block found by its own name or by the name of a member ("_meshMatrices").
     const Block* block(std::string_view name) const;
     // Sets a non-texture value on the current program; the declared type decides the call, so
@@ -66,6 +68,9 @@ private:
     NameMap<Block> blocks_;
     std::vector<const Uniform*> samplers_;
     std::vector<Block> blockList_;
+    // Indexed by PropertyId: 0 not asked yet, 1 absent, 2 found (in byId_).
+    mutable std::vector<unsigned char> idState_;
+    mutable std::vector<const Uniform*> byId_;
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/render/gl/gl_compile_log.h"
+#include "engine/render/property_id.h"
 #include "tests/engine/render/gl/gl_test_support.h"
 
 namespace engine::test {
@@ -86,6 +87,49 @@ TEST_F(GlDeviceTest, UniformKindsFeedTheTypesTheShaderDeclares) {
     device().draw(call);
     Rgba p = at(screen(), kSize, kSize / 2, kSize / 2);
     EXPECT_TRUE(near(p, {64, 128, 191, 191}, 2)) << p;
+}
+
+// An interned id is remembered per program: one that lacks the uniform must not borrow the
+// location another program gave it.
+TEST_F(GlDeviceTest, InternedUniformIdsResolvePerProgram) {
+    const UniformName colour = UniformName::interned("u_Tint");
+    GpuHandle mesh = quad(-1, -1, 1, 1);
+    std::string error;
+    GpuHandle tinted = program(
+        kPassThrough, "uniform vec4 u_Tint; out vec4 o; void main() { o = u_Tint; }\n", &error);
+    ASSERT_NE(tinted, 0u) << error;
+    GpuHandle other = program(
+        kPassThrough, "uniform vec4 u_Other; out vec4 o; void main() { o = u_Other; }\n", &error);
+    ASSERT_NE(other, 0u) << error;
+    struct Case {
+        GpuHandle program;
+        const char* name;
+        int id;
+        Vector4 value;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {tinted, colour.text, colour.id, {1, 0, 0, 1}, {255, 0, 0, 255}},
+        {other, "u_Other", -1, {0, 1, 0, 1}, {0, 255, 0, 255}},
+        // u_Tint's id on a program without it changes nothing there.
+        {other, colour.text, colour.id, {0, 0, 1, 1}, {0, 255, 0, 255}},
+        {tinted, colour.text, colour.id, {0, 0, 1, 1}, {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        UniformValue u;
+        u.name = c.name;
+        u.id = c.id;
+        u.kind = UniformValue::Kind::Vec4;
+        u.data = &c.value[0];
+        DrawCall call;
+        call.program = c.program;
+        call.mesh = mesh;
+        call.indexCount = 6;
+        call.uniforms = &u;
+        call.uniformCount = 1;
+        device().draw(call);
+        EXPECT_TRUE(near(at(screen(), kSize, kSize / 2, kSize / 2), c.expected)) << c.name;
+    }
 }
 
 TEST_F(GlDeviceTest, CompileErrorsNameTheOriginalFileAndLine) {

@@ -125,17 +125,17 @@ TEST_F(CameraTest, EnabledCamerasKeepEnableOrderAndMainIsTheFirstTagged) {
     Camera* a = camera("A", {}, 0, false);
     Camera* b = camera("B", {}, 0, true);
     Camera* c = camera("C", {}, 0, true);
-    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{a, b, c}));
+    EXPECT_EQ(Camera::allCameras().toVector(), (std::vector<Camera*>{a, b, c}));
     EXPECT_EQ(Camera::main(), b);
     b->setEnabled(false);
-    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{a, c}));
+    EXPECT_EQ(Camera::allCameras().toVector(), (std::vector<Camera*>{a, c}));
     EXPECT_EQ(Camera::main(), c);
     b->setEnabled(true);
-    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{a, c, b}));
+    EXPECT_EQ(Camera::allCameras().toVector(), (std::vector<Camera*>{a, c, b}));
     c->gameObject().setActive(false);
     EXPECT_EQ(Camera::main(), b);
     destroyImmediate(&b->gameObject());
-    EXPECT_EQ(Camera::allCameras(), (std::vector<Camera*>{a}));
+    EXPECT_EQ(Camera::allCameras().toVector(), (std::vector<Camera*>{a}));
     EXPECT_EQ(Camera::main(), nullptr);
 }
 

@@ -1,6 +1,9 @@
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/log.h"
+#include "engine/render/frustum.h"
 #include "engine/render/terrain.h"
 #include "tests/engine/render/pipeline/pipeline_test_support.h"
 
@@ -179,8 +182,55 @@ TEST_F(TerrainTest, LevelsOfDetailKeepATypicalViewNearFiftyThousandTriangles) {
     cam->transform().setPosition(eye);
     cam->transform().setEulerAngles({8, 0, 0});
     frame();
-    EXPECT_LT(RenderStats::lastFrame().triangles, RenderStats::lastFrame().drawCalls * 40);
+    // Every chunk in view at its coarsest: 2×2 quads and their skirts, 24 triangles.
+    EXPECT_LE(RenderStats::lastFrame().triangles, terrain->chunkCount() * 24);
     EXPECT_NEAR(terrain->sampleHeight({321, 0, 654}), 36.0f, 1e-3f);
+}
+
+// Far chunks in 2×2 groups draw as one: the same triangles as chunk by chunk, fewer draws, and
+// groups follow a change of heights.
+TEST_F(TerrainTest, FarChunksDrawInGroupsWithTheSameTriangles) {
+    auto data = hills(257, {1000, 120, 1000});
+    GameObject* go = GameObject::create("Terrain");
+    auto* terrain = go->addComponent<Terrain>();
+    terrain->terrainData = data;
+    terrain->materialTemplate = material(opaque, kWhite);
+    terrain->flush();
+
+    auto count = [&](const Vector3& eye, bool chunkByChunk, size_t& pieces) {
+        const Matrix4x4 view = glm::lookAt(eye, Vector3(500, 0, 500), Vector3(0, 1, 0));
+        const Frustum frustum(glm::perspective(1.0f, 16.0f / 9.0f, 1.0f, 3000.0f) * view);
+        PieceRequest request;
+        request.viewPosition = eye;
+        request.frustum = &frustum;
+        request.lodScale = 600.0f;
+        request.allSubMeshes = chunkByChunk;
+        std::vector<RenderPiece> out;
+        terrain->collectPieces(request, out);
+        pieces = out.size();
+        size_t indices = 0;
+        for (const RenderPiece& p : out) {
+            indices += p.indexCount;
+        }
+        return indices;
+    };
+    for (const Vector3& eye : {Vector3(500, 2000, -800), Vector3(500, 80, 20)}) {
+        size_t grouped = 0, single = 0;
+        const size_t a = count(eye, false, grouped);
+        const size_t b = count(eye, true, single);
+        EXPECT_EQ(a, b) << "eye y " << eye.y;
+        EXPECT_LE(grouped, single);
+        if (eye.y > 1000.0f) {
+            EXPECT_LT(grouped * 2, single) << "a view from far away draws mostly groups";
+        }
+    }
+    std::vector<float> raised(257 * 257, 0.9f);
+    data->setHeights(0, 0, 257, 257, raised.data());
+    size_t pieces = 0;
+    const size_t after = count({500, 2000, -800}, false, pieces);
+    size_t single = 0;
+    EXPECT_EQ(after, count({500, 2000, -800}, true, single));
+    EXPECT_GT(terrain->bounds().min().y, 100.0f) << "raised ground";
 }
 
 }  // namespace
