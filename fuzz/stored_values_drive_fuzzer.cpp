@@ -13,8 +13,6 @@ constexpr int kMaxActions = 24;
 // frame of the driving level costs milliseconds under the sanitizers.
 constexpr int kMaxFrames = 360;
 
-const char* const kScenes[] = {"GamePlay3a", "MainMenu"};
-
 const char* const kActions[] = {
     "frames 1",
     "frames 10",
@@ -43,7 +41,7 @@ bool always() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::startGame("stored_values_drive", kScenes);
+    fuzz::startGame("stored_values_drive");
     return 0;
 }
 

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "app/game_main.h"
@@ -108,30 +106,6 @@ void check(bool ok, const std::string& what) {
     }
 }
 
-// Generators are pure functions of their parameters and seed, so each result is made once per
-// process rather than at every load of a scene.
-void memoiseGenerators(const char* sceneName) {
-    std::string error;
-    const auto text = engine::Assets::readText(
-        engine::Assets::root() / "scenes" / (std::string(sceneName) + ".json"), &error);
-    check(text.has_value(), error);
-    const nlohmann::json scene = nlohmann::json::parse(*text);
-    for (const auto& entry : scene.value("generate", nlohmann::json::array())) {
-        const std::string name = entry.at("generator").get<std::string>();
-        engine::GeneratorFn make = engine::Generators::find(name);
-        check(static_cast<bool>(make), "no generator " + name);
-        auto made = std::make_shared<std::map<std::string, engine::GeneratedAsset>>();
-        engine::Generators::add(name, [make, made](const nlohmann::json& params, uint64_t seed) {
-            const std::string key = std::to_string(seed) + params.dump();
-            auto it = made->find(key);
-            if (it == made->end()) {
-                it = made->emplace(key, make(params, seed)).first;
-            }
-            return it->second;
-        });
-    }
-}
-
 }  // namespace
 
 int32_t Bytes::int32() {
@@ -172,7 +146,7 @@ void Progress::checkKept(const engine::SettingsStore& store) const {
     }
 }
 
-void startGame(const char* target, std::span<const char* const> scenes) {
+void startGame(const char* target) {
     targetName = target;
     engine::Log::setStderrEnabled(false);
     engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
@@ -191,10 +165,8 @@ void startGame(const char* target, std::span<const char* const> scenes) {
     game->eng->addSystem(&game->input);
     game->eng->addSystem(&game->physics);
     game->eng->addSystem(&game->render);
+    // Each scene's generated assets are made once per process by the engine's own cache.
     check(engine::SceneManager::loadBuildList(), "no build list");
-    for (const char* scene : scenes) {
-        memoiseGenerators(scene);
-    }
 }
 
 std::unique_ptr<engine::SettingsStore> fillStore(Bytes& in) {

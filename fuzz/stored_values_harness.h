@@ -40,8 +40,8 @@ private:
     bool owned_[8] = {};
 };
 
-// Starts the engine and game once; `scenes` are the scenes whose generated assets are kept.
-void startGame(const char* target, std::span<const char* const> scenes);
+// Starts the engine and game once.
+void startGame(const char* target);
 // A fresh in-memory store, in use, holding up to 15 values the input chooses.
 std::unique_ptr<engine::SettingsStore> fillStore(Bytes& in);
 // The process-wide state a fresh start of the game would have, then `scene` loaded.

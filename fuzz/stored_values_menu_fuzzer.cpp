@@ -16,8 +16,6 @@ constexpr int kMaxActions = 24;
 // A screen change takes about 1.3 s; this leaves room for a few of them.
 constexpr int kMaxFrames = 600;
 
-const char* const kScenes[] = {"MainMenu"};
-
 const char* const kActions[] = {
     "frames 1",
     "frames 10",
@@ -63,7 +61,7 @@ bool inMenu() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::startGame("stored_values_menu", kScenes);
+    fuzz::startGame("stored_values_menu");
     return 0;
 }
 
