@@ -11,6 +11,8 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_device.h"
+#include "engine/store/settings_store.h"
 
 namespace testing_support {
 
@@ -27,6 +29,16 @@ inline void prepareHeadlessGame(const char* assetDir) {
     engine::Application::setPlatform(engine::RuntimePlatform::Headless);
     engine::SceneManager::setDeterministic(true);
     app::registerTypes();
+}
+
+// Puts back what a headless game changed, once its engine is gone.
+inline void finishHeadlessGame() {
+    engine::SceneManager::reset();
+    engine::Settings::use(nullptr);
+    engine::RenderDevice::setCurrent(nullptr);
+    engine::Input::reset();
+    engine::Time::setTimeScale(1.0f);
+    engine::Log::setStderrEnabled(true);
 }
 
 }  // namespace testing_support

@@ -47,12 +47,7 @@ protected:
         eng->removeSystem(&physics);
         eng->removeSystem(&input);
         eng.reset();
-        engine::SceneManager::reset();
-        engine::Settings::use(nullptr);
-        engine::RenderDevice::setCurrent(nullptr);
-        engine::Input::reset();
-        engine::Time::setTimeScale(1.0f);
-        engine::Log::setStderrEnabled(true);
+        testing_support::finishHeadlessGame();
     }
 
     // Loads the driving scene as level selection leaves it: the choice in the store.

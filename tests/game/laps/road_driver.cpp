@@ -297,12 +297,7 @@ public:
         eng_->removeSystem(&physics_);
         eng_->removeSystem(&input_);
         eng_.reset();
-        engine::SceneManager::reset();
-        engine::Settings::use(nullptr);
-        engine::RenderDevice::setCurrent(nullptr);
-        engine::Input::reset();
-        engine::Time::setTimeScale(1.0f);
-        engine::Log::setStderrEnabled(true);
+        testing_support::finishHeadlessGame();
     }
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
