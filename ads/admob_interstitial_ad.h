@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ads/admob.h"
+#include "engine/core/game_over_source.h"
 #include "engine/core/ref.h"
-#include "game/game_over_simulation.h"
 
 namespace ads {
 
@@ -11,7 +11,7 @@ class AdmobInterstitialAd : public engine::Script {
     ENGINE_COMPONENT(AdmobInterstitialAd)
 public:
     engine::Ref<Admob> admob;
-    engine::Ref<game::GameOverSimulation> gameoverSimulator;
+    engine::Ref<engine::GameOverSource> gameoverSimulator;
 
     void start() override;
     void reflect(engine::Reflector& r) override;

@@ -17,7 +17,7 @@
 #include "app/store_commit_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/audio_types.h"
-#include "engine/audio/sdl_audio_output.h"
+#include "engine/backend/sdl/sdl_audio_output.h"
 #include "engine/core/application.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"

@@ -2,15 +2,14 @@
 
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/event.h"
+#include "engine/core/game_over_source.h"
 #include "engine/ui/ui_binding.h"
 
 namespace game {
 
 // Ends a run in game over once: tells its listeners, then 3 s later loads the scene at build
 // position 1.
-class GameOverSimulation : public engine::Script {
+class GameOverSimulation : public engine::GameOverSource {
     ENGINE_COMPONENT(GameOverSimulation)
 public:
     static constexpr float kReloadDelaySeconds = 3.0f;
@@ -18,7 +17,6 @@ public:
 
     // Listeners from scene data ("OnGameover"), called before those added at run time.
     std::vector<engine::UiBinding> OnGameoverBindings;
-    engine::Event<> OnGameover;
     bool isclicked = false;
 
     void Gameover();

@@ -11,6 +11,7 @@
 #include "engine/store/settings_store.h"
 #include "game/progress_keys.h"
 #include "game/scene_flow.h"
+#include "platform/ads/reward_events.h"
 
 namespace game {
 namespace {
@@ -44,6 +45,24 @@ engine::GameObject* entry(const std::vector<engine::Ref<engine::GameObject>>& li
 
 void VehicleSelection::awake() {
     instance = this;
+    // Only the newest garage pays out, as it is the one on screen.
+    const engine::Ref<VehicleSelection> self(this);
+    rewardGrantedId_ = platform::rewardGranted().subscribe([self] {
+        if (self && instance == self.get()) {
+            // The grant shows the success panel itself.
+            self->GiveReward();
+        }
+    });
+    rewardFailedId_ = platform::rewardFailed().subscribe([self] {
+        if (self && instance == self.get()) {
+            setActive(self->RewardedFailed, true);
+        }
+    });
+}
+
+void VehicleSelection::onDestroy() {
+    platform::rewardGranted().unsubscribe(rewardGrantedId_);
+    platform::rewardFailed().unsubscribe(rewardFailedId_);
 }
 
 void VehicleSelection::onEnable() {

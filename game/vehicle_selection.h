@@ -62,6 +62,7 @@ public:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
     void update() override;
 
     void LeftFun();
@@ -100,6 +101,9 @@ private:
 
     // The after-purchase cash text is up and the next refresh leaves it to be drawn once.
     bool keepPurchaseCash_ = false;
+    // The rewarded videos' outcomes, heard while this garage lives.
+    int rewardGrantedId_ = 0;
+    int rewardFailedId_ = 0;
 };
 
 }  // namespace game

@@ -3,16 +3,16 @@
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/time.h"
+#include "engine/render/feature_choice.h"
 #include "engine/render/system_info.h"
-#include "rendering/shadows/switch_features.h"
 
 namespace settings {
 
 std::string fpsText(int frames) {
     return "FPS " + std::to_string(frames) + " " + std::to_string(engine::Screen::width()) + " x " +
            std::to_string(engine::Screen::height()) + " " +
-           engine::SystemInfo::graphicsDeviceName() + "\n" +
-           rendering::SwitchFeatures::GetCurrentFeatureString() + "\n(Press space to toggle)";
+           engine::SystemInfo::graphicsDeviceName() + "\n" + engine::FeatureChoice::describe() +
+           "\n(Press space to toggle)";
 }
 
 void FPS_FS::start() {

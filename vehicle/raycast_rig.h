@@ -1,105 +1,51 @@
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/math/math.h"
+#include "engine/physics/raycast_vehicle.h"
 #include "vehicle/vehicle_tuning.h"
-
-namespace engine {
-class PhysicsWorld;
-class Rigidbody;
-}  // namespace engine
 
 namespace vehicle {
 
-// Where one wheel hangs, in the vehicle object's unscaled space.
-struct WheelMount {
-    engine::Vector3 hardpoint{0.0f};  // top of the suspension; the wheel hangs straight down
-    float restLength = 0.0f;
-    float radius = 0.0f;
-    bool front = false;
-};
+using engine::RigSnapshot;
+using engine::WheelCommand;
+using engine::WheelMount;
+using engine::WheelSnapshot;
+using engine::WheelState;
 
-// What the controller asks of one wheel for the next step.
-struct WheelCommand {
-    float driveForce = 0.0f;  // N along the wheel
-    float brakeForce = 0.0f;  // N
-    float steer = 0.0f;       // radians, positive to the right
-    float gripScale = 1.0f;
-};
-
-// One wheel as the latest step left it.
-struct WheelState {
-    float suspensionLength = 0.0f;
-    float steer = 0.0f;     // radians, positive to the right
-    float rotation = 0.0f;  // radians rolled forwards, wrapped to one turn
-    bool grounded = false;
-};
-
-// What one wheel carries from one step to the next.
-struct WheelSnapshot {
-    float suspensionLength = 0.0f;
-    float steer = 0.0f;
-    float rotation = 0.0f;
-    float spin = 0.0f;  // radians per step, kept up while the wheel is in the air
-    bool grounded = false;
-};
-
-// Every wheel of a rig, held in place so taking one allocates nothing.
-struct RigSnapshot {
-    static constexpr int kMaxWheels = 8;
-    std::array<WheelSnapshot, kMaxWheels> wheels{};
-    int count = 0;  // 0: not taken
-};
-
-// A Bullet raycast vehicle on a Rigidbody's body: wheels cast down onto everything the vehicle's
-// layer collides with except itself and triggers. It is an action of the physics world's Bullet
-// world while it lives; freeing it takes it out again.
+// A vehicle's wheels and body forces on the physics world, set up from its tuning: the engine's
+// raycast vehicle under the names the controller speaks.
 class RaycastRig {
 public:
-    // Null with `error` set when the body has no Bullet body (inactive, no world).
+    // Null with `error` set when the body has no physics body (inactive, no world).
     static std::unique_ptr<RaycastRig> create(engine::PhysicsWorld& world, engine::Rigidbody& body,
                                               const std::vector<WheelMount>& wheels,
                                               const VehicleTuning& tuning, std::string* error);
-    ~RaycastRig();
-    RaycastRig(const RaycastRig&) = delete;
-    RaycastRig& operator=(const RaycastRig&) = delete;
 
-    // The world went away first: its Bullet world no longer holds this rig.
-    void forgetWorld();
-    // Whether the rig still sits on this body's current Bullet body and centre of mass.
-    bool fits(engine::Rigidbody& body) const;
+    // The world went away first: its physics no longer holds this rig.
+    void forgetWorld() { rig_->forgetWorld(); }
+    // Whether the rig still sits on this body's current physics body and centre of mass.
+    bool fits(engine::Rigidbody& body) const { return rig_->fits(body); }
 
-    // Speed in m/s along the vehicle's forward axis (negative backwards).
-    float forwardSpeed() const;
-    // The sine of the angle the vehicle's nose points up.
-    float climb() const;
-    // Sets the wheels for the next step and adds the body forces (anti-roll, downforce, drag).
-    void apply(const std::vector<WheelCommand>& commands, float dt);
+    float forwardSpeed() const { return rig_->forwardSpeed(); }
+    float climb() const { return rig_->climb(); }
+    void apply(const std::vector<WheelCommand>& commands, float dt) { rig_->apply(commands, dt); }
+    void hold(float maxForce) { rig_->hold(maxForce); }
 
-    // Parked: cancels the pull of gravity along the ground, up to `maxForce` newtons, so the
-    // brakes hold the vehicle still instead of letting it creep (Bullet's brakes act after each
-    // step's motion). Only with a wheel on the ground.
-    void hold(float maxForce);
+    int wheelCount() const { return rig_->wheelCount(); }
+    WheelState wheel(int index) const { return rig_->wheel(index); }
 
-    int wheelCount() const;
-    WheelState wheel(int index) const;
-
-    // Empty (count 0) for a rig with more wheels than a snapshot holds.
-    RigSnapshot snapshot() const;
-    // False, changing nothing, when the snapshot was taken of a rig with other wheels.
-    bool restore(const RigSnapshot& s);
+    RigSnapshot snapshot() const { return rig_->snapshot(); }
+    bool restore(const RigSnapshot& s) { return rig_->restore(s); }
 
     // Rigs alive in the process, for leak checks.
-    static int liveCount();
+    static int liveCount() { return engine::RaycastVehicle::liveCount(); }
 
 private:
-    struct Impl;
-    explicit RaycastRig(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl_;
+    explicit RaycastRig(std::unique_ptr<engine::RaycastVehicle> rig) : rig_(std::move(rig)) {}
+    std::unique_ptr<engine::RaycastVehicle> rig_;
 };
 
 }  // namespace vehicle

@@ -1,7 +1,7 @@
 #pragma once
 
 // Raw Bullet access for code that builds on the physics world (the raycast vehicle). It pulls in
-// Bullet headers: only engine/physics/ and vehicle/ may include it.
+// Bullet headers: only engine/physics/ may include it (and the physics benchmark).
 #include <btBulletDynamicsCommon.h>
 
 namespace engine {

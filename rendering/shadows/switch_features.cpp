@@ -6,17 +6,8 @@
 
 namespace rendering {
 
-int SwitchFeatures::selection = 0;
-
 std::string SwitchFeatures::GetCurrentFeatureString() {
-    switch (selection) {
-        case 0:
-            return "Rendering with CombinedShadows";
-        case 1:
-            return "Rendering without CombinedShadows";
-        default:
-            return "error";
-    }
+    return engine::FeatureChoice::describe();
 }
 
 void SwitchFeatures::awake() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/render/feature_choice.h"
 
 namespace rendering {
 
@@ -18,7 +19,7 @@ public:
 
     engine::Ref<CombinedShadows> fastShadows;
     // 0: combining on, 1: off. Lives for the run, so a newly loaded scene takes the last choice.
-    static int selection;
+    static inline int& selection = engine::FeatureChoice::selection;
 
     static std::string GetCurrentFeatureString();
 

@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "game/progress_keys.h"
 #include "game_fixture.h"
+#include "platform/ads/reward_events.h"
 
 namespace {
 
@@ -345,6 +346,32 @@ TEST_F(Garage, TheSharedInstanceGoesWithTheScene) {
     ASSERT_TRUE(engine::SceneManager::loadSceneNow("Splash"));
     frames(1);
     EXPECT_FALSE(game::VehicleSelection::instance);
+}
+
+// The ad placements' outcomes reach the garage that is live when they are raised, and only it:
+// not one that comes later, and never one that is gone.
+TEST_F(Garage, RewardOutcomesReachOnlyTheLiveGarage) {
+    Settings::setInt("TotalEarning", 100);
+    platform::rewardGranted().raise();
+    EXPECT_EQ(Settings::getInt("TotalEarning"), 500);
+    EXPECT_TRUE(shownIn("RewardedSuccess"));
+    platform::rewardFailed().raise();
+    EXPECT_TRUE(shownIn("RewardedFailed"));
+
+    for (int load = 0; load < 3; ++load) {
+        ASSERT_TRUE(engine::SceneManager::loadSceneNow("Splash"));
+        frames(1);
+        EXPECT_TRUE(platform::rewardGranted().empty()) << "load " << load;
+        EXPECT_TRUE(platform::rewardFailed().empty()) << "load " << load;
+        platform::rewardGranted().raise();
+        platform::rewardFailed().raise();
+        ASSERT_TRUE(engine::SceneManager::loadSceneNow("MainMenu"));
+        object("/GarageScript")->setActive(true);
+        frames(1);
+        EXPECT_EQ(platform::rewardGranted().size(), 1u) << "load " << load;
+    }
+    EXPECT_EQ(Settings::getInt("TotalEarning"), 500);
+    EXPECT_FALSE(object(std::string(kPanel) + "RewardedFailed")->activeSelf());
 }
 
 // A garage whose scene left references and list entries out: every operation and frame stops

@@ -2,7 +2,7 @@
 
 #include "audio_test_support.h"
 #include "engine/audio/procedural_clips.h"
-#include "engine/audio/sdl_audio_output.h"
+#include "engine/backend/sdl/sdl_audio_output.h"
 #include "engine/core/scene_manager.h"
 
 namespace engine::audio_test {

@@ -1,4 +1,4 @@
-#include "vehicle/wheel_raycaster.h"
+#include "engine/physics/wheel_raycaster.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -8,7 +8,7 @@
 #include "engine/physics/bullet_access.h"
 #include "engine/physics/physics.h"
 
-namespace vehicle {
+namespace engine {
 namespace {
 
 struct Hit {
@@ -178,4 +178,4 @@ std::unique_ptr<btVehicleRaycaster> makeWheelRaycaster(btCollisionWorld* world,
     return std::make_unique<WheelRaycaster>(world, vehicle);
 }
 
-}  // namespace vehicle
+}  // namespace engine

@@ -6,7 +6,7 @@ class btCollisionObject;
 class btCollisionWorld;
 class btVehicleRaycaster;
 
-namespace vehicle {
+namespace engine {
 
 // The ray each wheel casts: the nearest solid object that the vehicle's layer collides with,
 // never the vehicle itself nor a trigger. Boxes are met exactly (Bullet's own ray test is
@@ -14,4 +14,4 @@ namespace vehicle {
 std::unique_ptr<btVehicleRaycaster> makeWheelRaycaster(btCollisionWorld* world,
                                                        const btCollisionObject* vehicle);
 
-}  // namespace vehicle
+}  // namespace engine

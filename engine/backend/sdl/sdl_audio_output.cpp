@@ -1,5 +1,5 @@
-// The one place the audio module talks to SDL; the header stays SDL-free.
-#include "engine/audio/sdl_audio_output.h"
+// The audio output on SDL; the header stays SDL-free.
+#include "engine/backend/sdl/sdl_audio_output.h"
 
 #include <SDL.h>
 
