@@ -8,6 +8,8 @@ void DesktopClipboard::setText(std::string_view text) {
     engine::setSystemClipboardText(std::string(text));
 }
 
-std::string DesktopClipboard::text() const { return engine::systemClipboardText(); }
+std::string DesktopClipboard::text() const {
+    return engine::systemClipboardText();
+}
 
 }  // namespace app

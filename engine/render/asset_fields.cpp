@@ -189,9 +189,9 @@ std::shared_ptr<Material> readMaterialJson(const json& v, const FieldContext* ct
     if (!v.is_object()) {
         detail::fieldTypeError("a material object {\"shader\": ...} or \"material:NAME\"", v);
     }
-    static const char* const keys[] = {"shader",       "name",          "colors",   "floats",
-                                       "vectors",      "textures",      "textureScale",
-                                       "textureOffset", "keywords",     "renderQueue"};
+    static const char* const keys[] = {"shader",   "name",       "colors",       "floats",
+                                       "vectors",  "textures",   "textureScale", "textureOffset",
+                                       "keywords", "renderQueue"};
     for (auto it = v.begin(); it != v.end(); ++it) {
         bool known = false;
         for (const char* k : keys) {
@@ -328,42 +328,42 @@ std::shared_ptr<Material> loadMaterialFile(std::string_view name, const FieldCon
 }
 
 void registerRenderAssetKinds() {
-    Assets::addResolver("shader", [](std::string_view name,
-                                     std::type_index type) -> std::shared_ptr<void> {
-        if (type != typeid(Shader)) {
-            return nullptr;
-        }
-        return Shader::find(name);
-    });
-    Assets::addResolver("mesh", [](std::string_view name,
-                                   std::type_index type) -> std::shared_ptr<void> {
-        if (type != typeid(Mesh)) {
-            return nullptr;
-        }
-        return builtinMesh(name);
-    });
-    Assets::addResolver("texture", [](std::string_view name,
-                                      std::type_index type) -> std::shared_ptr<void> {
-        if (type == typeid(Texture)) {
-            return builtinTexture(name);
-        }
-        if (type == typeid(Texture2D)) {
-            return std::dynamic_pointer_cast<Texture2D>(builtinTexture(name));
-        }
-        return nullptr;
-    });
-    Assets::addResolver("material", [](std::string_view name,
-                                       std::type_index type) -> std::shared_ptr<void> {
-        if (type != typeid(Material)) {
-            return nullptr;
-        }
-        try {
-            return loadMaterialFile(name, nullptr);
-        } catch (const FieldError& e) {
-            Log::engineError("material \"" + std::string(name) + "\": " + e.message);
-            return nullptr;
-        }
-    });
+    Assets::addResolver("shader",
+                        [](std::string_view name, std::type_index type) -> std::shared_ptr<void> {
+                            if (type != typeid(Shader)) {
+                                return nullptr;
+                            }
+                            return Shader::find(name);
+                        });
+    Assets::addResolver("mesh",
+                        [](std::string_view name, std::type_index type) -> std::shared_ptr<void> {
+                            if (type != typeid(Mesh)) {
+                                return nullptr;
+                            }
+                            return builtinMesh(name);
+                        });
+    Assets::addResolver("texture",
+                        [](std::string_view name, std::type_index type) -> std::shared_ptr<void> {
+                            if (type == typeid(Texture)) {
+                                return builtinTexture(name);
+                            }
+                            if (type == typeid(Texture2D)) {
+                                return std::dynamic_pointer_cast<Texture2D>(builtinTexture(name));
+                            }
+                            return nullptr;
+                        });
+    Assets::addResolver(
+        "material", [](std::string_view name, std::type_index type) -> std::shared_ptr<void> {
+            if (type != typeid(Material)) {
+                return nullptr;
+            }
+            try {
+                return loadMaterialFile(name, nullptr);
+            } catch (const FieldError& e) {
+                Log::engineError("material \"" + std::string(name) + "\": " + e.message);
+                return nullptr;
+            }
+        });
 }
 
 // ---- FieldTraits ----
@@ -412,8 +412,9 @@ void FieldTraits<std::shared_ptr<Mesh>>::read(const json& v, std::shared_ptr<Mes
         m = builtinMesh(r.name);
     }
     if (!m) {
-        throw FieldError{"no mesh " + quoted(r.kind, r.name) +
-                         " (mesh:box, mesh:sphere, mesh:plane, mesh:quad, mesh:cylinder or gen:ID)"};
+        throw FieldError{
+            "no mesh " + quoted(r.kind, r.name) +
+            " (mesh:box, mesh:sphere, mesh:plane, mesh:quad, mesh:cylinder or gen:ID)"};
     }
     out = std::move(m);
 }
@@ -497,8 +498,7 @@ void FieldTraits<std::shared_ptr<Material>>::read(const json& v, std::shared_ptr
     detail::fieldTypeError(expected, v);
 }
 
-void FieldTraits<std::shared_ptr<Material>>::write(const std::shared_ptr<Material>& f,
-                                                   json& out) {
+void FieldTraits<std::shared_ptr<Material>>::write(const std::shared_ptr<Material>& f, json& out) {
     if (!f) {
         out = nullptr;
         return;

@@ -25,7 +25,9 @@ float lattice(int x, int y, int period, uint64_t seed) {
     return static_cast<float>(hash3(px, py, seed) >> 8) * (1.0f / 16777216.0f);
 }
 
-float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+float smooth(float t) {
+    return t * t * (3.0f - 2.0f * t);
+}
 
 uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -106,9 +108,9 @@ std::shared_ptr<Texture2D> makeNoiseTexture(int size, const Color& base, float v
     auto& px = t->pixels();
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const float n = tilingValueNoise(static_cast<float>(x) * period / size,
-                                             static_cast<float>(y) * period / size, period,
-                                             octaves, seed);
+            const float n =
+                tilingValueNoise(static_cast<float>(x) * period / size,
+                                 static_cast<float>(y) * period / size, period, octaves, seed);
             const float k = 1.0f + (n - 0.5f) * 2.0f * variation;
             const size_t i = (static_cast<size_t>(y) * size + x) * 4;
             px[i + 0] = toByte(base.r * k);
@@ -155,9 +157,9 @@ void registerProceduralTextureGenerators() {
                                             readColor(p, "colorB", {0.2f, 0.2f, 0.2f})));
     });
     Generators::add("texture.noise", [](const nlohmann::json& p, uint64_t seed) {
-        return asTexture(makeNoiseTexture(readSize(p, 256), readColor(p, "color", {0.5f, 0.5f, 0.5f}),
-                                          p.value("variation", 0.3f), p.value("scale", 8.0f),
-                                          p.value("octaves", 4), seed));
+        return asTexture(makeNoiseTexture(
+            readSize(p, 256), readColor(p, "color", {0.5f, 0.5f, 0.5f}), p.value("variation", 0.3f),
+            p.value("scale", 8.0f), p.value("octaves", 4), seed));
     });
     Generators::add("texture.normalNoise", [](const nlohmann::json& p, uint64_t seed) {
         return asTexture(makeNoiseNormalMap(readSize(p, 256), p.value("strength", 1.0f),

@@ -16,8 +16,7 @@ void registerProceduralTextureGenerators();
 std::shared_ptr<Texture2D> makeCheckerTexture(int size, int cells, const Color& a, const Color& b);
 std::shared_ptr<Texture2D> makeNoiseTexture(int size, const Color& base, float variation,
                                             float scale, int octaves, uint64_t seed);
-std::shared_ptr<Texture2D> makeNoiseNormalMap(int size, float strength, float scale,
-                                              uint64_t seed);
+std::shared_ptr<Texture2D> makeNoiseNormalMap(int size, float strength, float scale, uint64_t seed);
 
 // Fractal value noise in [0, 1], tiling with period `period` cells; the same seed gives the same
 // values everywhere.

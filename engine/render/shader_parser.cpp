@@ -197,9 +197,7 @@ private:
         currentStage().add(0, n, file_, raw);
     }
 
-    StageText& currentStage() {
-        return stage_ == Stage::Vertex ? pass_->vertex : pass_->fragment;
-    }
+    StageText& currentStage() { return stage_ == Stage::Vertex ? pass_->vertex : pass_->fragment; }
 
     void directive(int n, std::string_view text) {
         const auto tok = tokens(text);
@@ -246,8 +244,7 @@ private:
             fail(file_, n, "second @shader (one shader per file)");
         }
         const std::string_view name = trimView(text.substr(std::string_view("@shader").size()));
-        if (name.empty() || text.size() < 8 ||
-            !std::isspace(static_cast<unsigned char>(text[7]))) {
+        if (name.empty() || text.size() < 8 || !std::isspace(static_cast<unsigned char>(text[7]))) {
             fail(file_, n, "@shader needs a name: @shader NAME");
         }
         out_.name = std::string(name);
@@ -277,8 +274,9 @@ private:
     }
 
     void propertyDirective(int n, const std::vector<std::string>& args) {
-        const std::string usage = " (@property NAME float|color|vector|texture|matrix|matrixarray "
-                                  "[DEFAULT])";
+        const std::string usage =
+            " (@property NAME float|color|vector|texture|matrix|matrixarray "
+            "[DEFAULT])";
         if (args.size() < 2) {
             fail(file_, n, "bad property: a name and a type are needed" + usage);
         }
@@ -497,7 +495,8 @@ private:
             fail(fromFile, fromLine,
                  "cannot include \"" + name + "\"" + (error.empty() ? "" : ": " + error));
         }
-        auto [it, added] = sourceNumbers_.try_emplace(name, static_cast<int>(sourceNumbers_.size()) + 1);
+        auto [it, added] =
+            sourceNumbers_.try_emplace(name, static_cast<int>(sourceNumbers_.size()) + 1);
         (void)added;
         const int source = it->second;
         const std::string label = "include/" + name;

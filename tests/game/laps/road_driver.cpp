@@ -22,11 +22,11 @@
 #include "engine/render/render_device.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/store/settings_store.h"
-#include "tests/game/headless_game_setup.h"
 #include "engine/ui/ui_frame.h"
 #include "game/fail_watch.h"
 #include "game/game_play.h"
 #include "game/hill_world.h"
+#include "tests/game/headless_game_setup.h"
 #include "vehicle/vehicle_controller.h"
 
 #ifndef SLOPESTER_ASSET_DIR

@@ -67,8 +67,8 @@ protected:
         rockMesh = meshes::box({1, 2, 3});
         rockTexture = std::make_shared<Texture2D>(4, 4);
         rockTexture->name = "rock";
-        ctx.gen.emplace("rock", std::make_pair(std::shared_ptr<void>(rockMesh),
-                                               std::type_index(typeid(Mesh))));
+        ctx.gen.emplace(
+            "rock", std::make_pair(std::shared_ptr<void>(rockMesh), std::type_index(typeid(Mesh))));
         ctx.gen.emplace("rockTex",
                         std::make_pair(std::shared_ptr<void>(std::shared_ptr<Texture>(rockTexture)),
                                        std::type_index(typeid(Texture))));
@@ -107,9 +107,11 @@ TEST_F(AssetFields, Shader) {
 // ---- meshes ----
 
 TEST_F(AssetFields, BuiltInMeshesAreShared) {
-    const std::pair<const char*, size_t> cases[] = {
-        {"mesh:box", 12}, {"mesh:sphere", 720}, {"mesh:plane", 200}, {"mesh:quad", 2},
-        {"mesh:cylinder", 96}};
+    const std::pair<const char*, size_t> cases[] = {{"mesh:box", 12},
+                                                    {"mesh:sphere", 720},
+                                                    {"mesh:plane", 200},
+                                                    {"mesh:quad", 2},
+                                                    {"mesh:cylinder", 96}};
     for (const auto& [ref, triangles] : cases) {
         auto m = read<std::shared_ptr<Mesh>>(ref, ctx);
         ASSERT_NE(m, nullptr) << ref;
@@ -141,8 +143,8 @@ TEST_F(AssetFields, MeshErrors) {
               std::string::npos);
     for (const json& bad : {json("box"), json("mesh:"), json(":box"), json(3), json::array(),
                             json("texture:white")}) {
-        EXPECT_NE(readError<std::shared_ptr<Mesh>>(bad, ctx)
-                      .find("expected a mesh reference such as \"mesh:box\" or \"gen:ID\""),
+        EXPECT_NE(readError<std::shared_ptr<Mesh>>(bad, ctx).find(
+                      "expected a mesh reference such as \"mesh:box\" or \"gen:ID\""),
                   std::string::npos)
             << bad.dump();
     }
@@ -155,9 +157,9 @@ TEST_F(AssetFields, MeshLists) {
     EXPECT_EQ(list[0], builtinMesh("box"));
     EXPECT_EQ(list[1], rockMesh);
     EXPECT_EQ(list[2], nullptr);
-    EXPECT_EQ(readError<std::vector<std::shared_ptr<Mesh>>>(json::array({"mesh:box", "gen:x"}),
-                                                            ctx),
-              "item 1: no generated asset \"x\"");
+    EXPECT_EQ(
+        readError<std::vector<std::shared_ptr<Mesh>>>(json::array({"mesh:box", "gen:x"}), ctx),
+        "item 1: no generated asset \"x\"");
     EXPECT_NE(readError<std::vector<std::shared_ptr<Mesh>>>("mesh:box", ctx).find("a list"),
               std::string::npos);
 }
@@ -178,9 +180,8 @@ TEST_F(AssetFields, Textures) {
               "generated asset \"rock\" is of another type");
     EXPECT_NE(readError<std::shared_ptr<Texture>>(true, ctx).find("expected a texture reference"),
               std::string::npos);
-    const auto list =
-        read<std::vector<std::shared_ptr<Texture>>>(json::array({"texture:black", "gen:rockTex"}),
-                                                    ctx);
+    const auto list = read<std::vector<std::shared_ptr<Texture>>>(
+        json::array({"texture:black", "gen:rockTex"}), ctx);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[1], rockTexture);
     json out;
@@ -235,8 +236,7 @@ TEST_F(AssetFields, InlineMaterial) {
     EXPECT_EQ(again->keywords(), m->keywords());
 
     // "shader:" in front of the name is accepted too.
-    EXPECT_NE(read<std::shared_ptr<Material>>(json{{"shader", "shader:Test/Unlit"}}, ctx),
-              nullptr);
+    EXPECT_NE(read<std::shared_ptr<Material>>(json{{"shader", "shader:Test/Unlit"}}, ctx), nullptr);
 }
 
 TEST_F(AssetFields, MaterialErrors) {
@@ -249,8 +249,7 @@ TEST_F(AssetFields, MaterialErrors) {
         {R"({"shader": "Test/Unlit", "colors": []})", "\"colors\" is an object"},
         {R"({"shader": "Test/Unlit", "colors": {"_Color": [1, 2]}})",
          "colors._Color: expected [r, g, b, a]"},
-        {R"({"shader": "Test/Unlit", "floats": {"_G": "high"}})",
-         "floats._G: expected a number"},
+        {R"({"shader": "Test/Unlit", "floats": {"_G": "high"}})", "floats._G: expected a number"},
         {R"({"shader": "Test/Unlit", "vectors": {"_V": [1, 2, 3]}})",
          "vectors._V: expected [x, y, z, w]"},
         {R"({"shader": "Test/Unlit", "textures": {"_MainTex": "gen:nope"}})",
@@ -314,17 +313,17 @@ TEST_F(AssetFields, ResolversForEachKind) {
               builtinMesh("box"));
     EXPECT_EQ(Assets::resolve("mesh", "box", typeid(Texture)), nullptr);
     EXPECT_EQ(Assets::resolve("mesh", "teapot", typeid(Mesh)), nullptr);
-    EXPECT_EQ(std::static_pointer_cast<Texture>(
-                  Assets::resolve("texture", "white", typeid(Texture))),
-              Texture2D::white());
-    EXPECT_EQ(std::static_pointer_cast<Texture2D>(
-                  Assets::resolve("texture", "black", typeid(Texture2D))),
-              Texture2D::black());
-    EXPECT_EQ(std::static_pointer_cast<Shader>(
-                  Assets::resolve("shader", "Test/Unlit", typeid(Shader))),
-              Shader::find("Test/Unlit"));
-    auto rock = std::static_pointer_cast<Material>(
-        Assets::resolve("material", "rock", typeid(Material)));
+    EXPECT_EQ(
+        std::static_pointer_cast<Texture>(Assets::resolve("texture", "white", typeid(Texture))),
+        Texture2D::white());
+    EXPECT_EQ(
+        std::static_pointer_cast<Texture2D>(Assets::resolve("texture", "black", typeid(Texture2D))),
+        Texture2D::black());
+    EXPECT_EQ(
+        std::static_pointer_cast<Shader>(Assets::resolve("shader", "Test/Unlit", typeid(Shader))),
+        Shader::find("Test/Unlit"));
+    auto rock =
+        std::static_pointer_cast<Material>(Assets::resolve("material", "rock", typeid(Material)));
     ASSERT_NE(rock, nullptr);
     EXPECT_EQ(rock->name, "rock");
     // Outside a scene, a material file's "gen:" textures cannot resolve: an engine error.

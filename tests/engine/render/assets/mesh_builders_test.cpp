@@ -122,14 +122,19 @@ TEST_P(Builders, RecalculatedNormalsAgree) {
 INSTANTIATE_TEST_SUITE_P(
     Meshes, Builders,
     ::testing::Values(
-        Case{"box", [] { return meshes::box({2, 4, 6}); }, 12, {1, 2, 3}, true},
+        Case{"box",
+             [] {
+                 return meshes::box({2, 4, 6});
+             },
+             12,
+             {1, 2, 3},
+             true},
         Case{"cube", [] { return meshes::box(); }, 12, {0.5f, 0.5f, 0.5f}, true},
         Case{"plane", [] { return meshes::plane(10, 10); }, 200, {5, 0, 5}, false},
         Case{"plane1", [] { return meshes::plane(2, 1); }, 2, {1, 0, 1}, false},
         Case{"quad", [] { return meshes::quad(2); }, 2, {1, 1, 0}, false},
         Case{"cylinder", [] { return meshes::cylinder(0.5f, 2, 24); }, 96, {0.5f, 1, 0.5f}, true},
-        Case{"sphere", [] { return meshes::sphere(0.5f, 24, 16); }, 720, {0.5f, 0.5f, 0.5f},
-             true},
+        Case{"sphere", [] { return meshes::sphere(0.5f, 24, 16); }, 720, {0.5f, 0.5f, 0.5f}, true},
         Case{"coarseSphere", [] { return meshes::sphere(2, 4, 2); }, 8, {2, 2, 2}, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -160,9 +160,9 @@ TEST(ShaderParse, PassOptions) {
 
 TEST(ShaderParse, Queues) {
     const std::pair<const char*, int> cases[] = {
-        {"Background", 1000}, {"Geometry", 2000}, {"AlphaTest", 2450}, {"Transparent", 3000},
-        {"Overlay", 4000},    {"Geometry+1", 2001}, {"Transparent-10", 2990}, {"3100", 3100},
-        {"transparent", 3000},
+        {"Background", 1000},     {"Geometry", 2000}, {"AlphaTest", 2450},
+        {"Transparent", 3000},    {"Overlay", 4000},  {"Geometry+1", 2001},
+        {"Transparent-10", 2990}, {"3100", 3100},     {"transparent", 3000},
     };
     for (const auto& [queue, expected] : cases) {
         auto s = parseOk("@shader Q\n@tags Queue=" + std::string(queue) + "\n" +
@@ -175,8 +175,9 @@ TEST(ShaderParse, Queues) {
 }
 
 TEST(ShaderParse, CrLfAndIndentedDirectives) {
-    auto s = parseOk("@shader Crlf\r\n  @pass P\r\n\t@vertex\r\nvoid main() {}\r\n@fragment\r\n"
-                     "void main() {}\r\n");
+    auto s = parseOk(
+        "@shader Crlf\r\n  @pass P\r\n\t@vertex\r\nvoid main() {}\r\n@fragment\r\n"
+        "void main() {}\r\n");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->name(), "Crlf");
     EXPECT_EQ(s->passes()[0].vertexSource.find('\r'), std::string::npos);
@@ -202,7 +203,8 @@ TEST(ShaderParse, ErrorsNameFileAndLine) {
         {"second @shader", "@shader A\n@shader B\n", "t.shader:2", "second @shader"},
         {"no pass", "@shader A\n@keywords X\n", "t.shader:1", "has no @pass"},
         {"bad tag", "@shader A\n@tags RenderType\n", "t.shader:2", "bad tag \"RenderType\""},
-        {"bad queue", "@shader A\n@tags Queue=Sometimes\n", "t.shader:2", "bad Queue \"Sometimes\""},
+        {"bad queue", "@shader A\n@tags Queue=Sometimes\n", "t.shader:2",
+         "bad Queue \"Sometimes\""},
         {"bad keyword", "@shader A\n@keywords FOG-ON\n", "t.shader:2", "bad keyword \"FOG-ON\""},
         {"property without type", "@shader A\n@property _X\n", "t.shader:2", "bad property"},
         {"property unknown type", "@shader A\n\n@property _X int 1\n", "t.shader:3",
@@ -247,21 +249,20 @@ TEST(ShaderParse, ErrorsNameFileAndLine) {
          "second @vertex in pass P"},
         {"missing fragment", "@shader A\n\n@pass P\n@vertex\nvoid main() {}\n", "t.shader:3",
          "pass P has no @fragment stage"},
-        {"missing vertex", "@shader A\n@pass P\n@fragment\nvoid main() {}\n@pass Q\n",
-         "t.shader:2", "pass P has no @vertex stage"},
-        {"empty stage",
-         "@shader A\n@pass P\n@vertex\n\n@fragment\nvoid main() {}\n", "t.shader:3",
+        {"missing vertex", "@shader A\n@pass P\n@fragment\nvoid main() {}\n@pass Q\n", "t.shader:2",
+         "pass P has no @vertex stage"},
+        {"empty stage", "@shader A\n@pass P\n@vertex\n\n@fragment\nvoid main() {}\n", "t.shader:3",
          "@vertex is empty"},
         {"include outside stage", "@shader A\n@pass P\n@include common.glsl\n", "t.shader:3",
          "@include outside a stage"},
-        {"include missing file", "@shader A\n@pass P\n@vertex\n@include nope.glsl\n",
-         "t.shader:4", "cannot include \"nope.glsl\""},
+        {"include missing file", "@shader A\n@pass P\n@vertex\n@include nope.glsl\n", "t.shader:4",
+         "cannot include \"nope.glsl\""},
         {"include unsafe name", "@shader A\n@pass P\n@vertex\n@include ../unlit.shader\n",
          "t.shader:4", "bad include name \"../unlit.shader\""},
         {"include absolute name", "@shader A\n@pass P\n@vertex\n@include /etc/passwd\n",
          "t.shader:4", "bad include name \"/etc/passwd\""},
-        {"include two names", "@shader A\n@pass P\n@vertex\n@include a.glsl b.glsl\n",
-         "t.shader:4", "@include takes one file name"},
+        {"include two names", "@shader A\n@pass P\n@vertex\n@include a.glsl b.glsl\n", "t.shader:4",
+         "@include takes one file name"},
         {"include cycle", "@shader A\n@pass P\n@vertex\n@include cycle_a.glsl\n",
          "include/cycle_b.glsl:2", "include cycle: cycle_a.glsl -> cycle_b.glsl -> cycle_a.glsl"},
         {"directive in include", "@shader A\n@pass P\n@vertex\n@include bad_directive.glsl\n",
@@ -269,8 +270,7 @@ TEST(ShaderParse, ErrorsNameFileAndLine) {
     };
     for (const ErrorCase& c : cases) {
         const std::string error = parseError(c.text);
-        EXPECT_EQ(error.substr(0, c.where.size() + 2), c.where + ": ")
-            << c.what << ": " << error;
+        EXPECT_EQ(error.substr(0, c.where.size() + 2), c.where + ": ") << c.what << ": " << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     }
 }
@@ -348,8 +348,7 @@ void expectLinesMapBack(const std::string& stage, const std::vector<std::string>
                 << what << " line " << m.line;
         } else {
             ASSERT_TRUE(names.contains(m.source)) << what;
-            const auto inc =
-                lines(readFile(test::fixtures() / "shaders" / names[m.source]));
+            const auto inc = lines(readFile(test::fixtures() / "shaders" / names[m.source]));
             ASSERT_LE(m.line, static_cast<int>(inc.size())) << what;
             EXPECT_EQ(inc[static_cast<size_t>(m.line - 1)], m.text)
                 << what << " " << names[m.source] << " line " << m.line;
