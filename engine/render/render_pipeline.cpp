@@ -94,8 +94,16 @@ void RenderSystem::render() {
     {
         const auto enabled = Camera::allCameras();
         order_.assign(enabled.begin(), enabled.end());
-        std::stable_sort(order_.begin(), order_.end(),
-                         [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+        // By depth, ties in enabling order; an insertion sort, as stable_sort takes a buffer
+        // from the heap and there are only a few cameras.
+        for (size_t i = 1; i < order_.size(); ++i) {
+            Camera* c = order_[i];
+            size_t j = i;
+            for (; j > 0 && c->depth < order_[j - 1]->depth; --j) {
+                order_[j] = order_[j - 1];
+            }
+            order_[j] = c;
+        }
         for (Camera* c : order_) {
             cameras.emplace_back(c);
             screenCovered = screenCovered || !c->targetTexture;

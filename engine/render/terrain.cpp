@@ -452,6 +452,7 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     if (slot) {
         return *slot;
     }
+    ++meshesBuilt_;
     auto mesh = std::make_shared<Mesh>("terrain chunk");
     std::vector<uint32_t> indices;
     appendChunkMesh(chunk, level, *mesh, indices);
@@ -468,6 +469,7 @@ const Mesh& Terrain::groupMesh(Group& group) {
     if (group.coarse) {
         return *group.coarse;
     }
+    ++meshesBuilt_;
     auto mesh = std::make_shared<Mesh>("terrain chunk group");
     std::vector<uint32_t> indices;
     for (int k = 0; k < group.count; ++k) {

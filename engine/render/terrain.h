@@ -65,6 +65,9 @@ public:
     // The material drawn with; null when neither a template nor "Terrain/Splat" exists.
     const std::shared_ptr<Material>& splatMaterial();
     int chunkCount() const { return static_cast<int>(chunks_.size()); }
+    // Chunk meshes built so far: a chunk's finer meshes are built the first time the camera
+    // comes near, which is loading rather than a steady frame.
+    size_t meshesBuilt() const { return meshesBuilt_; }
 
     static std::vector<Terrain*> activeTerrains();
     static Terrain* activeTerrain();
@@ -105,6 +108,7 @@ private:
     void rebuildGroups(int perSide);
 
     std::vector<Chunk> chunks_;
+    size_t meshesBuilt_ = 0;
     std::vector<Group> groups_;
     std::vector<int> chosenLevel_;
     int chunkQuads_ = kChunkQuads;
