@@ -11,7 +11,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "tests/game/driving/driving_scene_fixture.h"
 
 namespace {
