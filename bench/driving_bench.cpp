@@ -19,7 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/light.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "headless_frame.h"
 #include "rendering/reflection/mirror_viewpoint.h"
 #include "vehicle/headlights.h"

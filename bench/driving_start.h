@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "headless_run.h"
 
 namespace bench {

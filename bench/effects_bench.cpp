@@ -9,7 +9,7 @@
 #include "driving_start.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "headless_frame.h"
 #include "rendering/reflection/mirror_reflection.h"
 #include "rendering/reflection/mirror_viewpoint.h"

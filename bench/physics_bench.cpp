@@ -35,7 +35,7 @@
 #include "engine/render/asset_fields.h"
 #include "engine/render/render_types_registry.h"
 #include "engine/render/terrain_generators.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "headless_frame.h"
 #include "vehicle/camera_ground.h"
 #include "vehicle/smooth_follow.h"

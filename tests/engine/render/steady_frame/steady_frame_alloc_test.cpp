@@ -17,7 +17,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_stats.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "tests/game/driving/driving_scene_fixture.h"
 
 namespace {
