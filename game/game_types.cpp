@@ -3,7 +3,7 @@
 #include "engine/audio/audio_types.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/render_types_registry.h"
+#include "engine/render/scene/render_types_registry.h"
 #include "game/active_switch.h"
 #include "game/back_key_button.h"
 #include "game/fail_watch.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/render/procedural_textures.h"
+#include "engine/render/assets/procedural_textures.h"
 #include "game/hill_world.h"
 #include "game/road_curve.h"
 #include "game/road_mesh.h"

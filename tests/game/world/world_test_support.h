@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/terrain_data.h"
 #include "game/hill_world.h"
 #include "game/road_curve.h"
 
