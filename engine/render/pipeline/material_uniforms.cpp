@@ -5,6 +5,7 @@
 #include "engine/render/assets/material.h"
 #include "engine/render/assets/shader.h"
 #include "engine/render/assets/texture.h"
+#include "engine/render/device/render_stats.h"
 
 namespace engine {
 namespace {
@@ -54,6 +55,7 @@ MaterialUniforms::Entry& MaterialUniforms::entryFor(const Material& material,
         entry = &entries_[nextVictim_];
         nextVictim_ = (nextVictim_ + 1) % kEntries;
         entry->shaderSerial = 0;
+        ++RenderStats::counter().firstUses;
     }
     if (entry->shaderSerial != shader.serial() || entry->version != material.version()) {
         resolve(*entry, material, shader);

@@ -14,6 +14,7 @@
 #include "engine/render/assets/terrain_fields.h"
 #include "engine/render/assets/texture.h"
 #include "engine/render/device/render_device.h"
+#include "engine/render/device/render_stats.h"
 #include "engine/render/scene/frustum.h"
 #include "engine/render/scene/quality_settings.h"
 
@@ -452,7 +453,7 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     if (slot) {
         return *slot;
     }
-    ++meshesBuilt_;
+    ++RenderStats::counter().firstUses;
     auto mesh = std::make_shared<Mesh>("terrain chunk");
     std::vector<uint32_t> indices;
     appendChunkMesh(chunk, level, *mesh, indices);
@@ -470,7 +471,7 @@ const Mesh& Terrain::groupMesh(Group& group, int level) {
     if (slot) {
         return *slot;
     }
-    ++meshesBuilt_;
+    ++RenderStats::counter().firstUses;
     auto mesh = std::make_shared<Mesh>("terrain chunk group");
     std::vector<uint32_t> indices;
     for (int k = 0; k < group.count; ++k) {
