@@ -3,9 +3,9 @@
 #include "ambience/sky_presets.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/transform.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/image_effects.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/scene/image_effects.h"
+#include "engine/render/scene/render_settings.h"
 #include "engine/store/settings_store.h"
 
 namespace ambience {

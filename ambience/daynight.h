@@ -7,8 +7,8 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
-#include "engine/render/light.h"
-#include "engine/render/material.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/scene/light.h"
 #include "engine/ui/toggle.h"
 
 namespace ambience {

@@ -6,7 +6,7 @@
 #include "ambience/daynight.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/light.h"
+#include "engine/render/scene/light.h"
 #include "vehicle/headlights.h"
 
 namespace ambience {

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "engine/core/transform.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/renderer.h"
+#include "engine/render/assets/mesh.h"
+#include "engine/render/scene/mesh_filter.h"
+#include "engine/render/scene/renderer.h"
 
 namespace ambience {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 
 namespace ambience {
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/reflection_probe.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/reflection_probe.h"
 
 namespace ambience {
 

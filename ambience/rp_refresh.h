@@ -3,7 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
-#include "engine/render/reflection_probe.h"
+#include "engine/render/scene/reflection_probe.h"
 
 namespace ambience {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/core/time.h"
-#include "engine/render/material.h"
+#include "engine/render/assets/material.h"
 
 namespace ambience {
 

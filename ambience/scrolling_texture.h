@@ -2,7 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/renderer.h"
+#include "engine/render/scene/renderer.h"
 
 namespace ambience {
 

@@ -1,6 +1,6 @@
 #include "ambience/sky_presets.h"
 
-#include "engine/render/shader.h"
+#include "engine/render/assets/shader.h"
 
 namespace ambience {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/render/material.h"
+#include "engine/render/assets/material.h"
 
 namespace ambience {
 

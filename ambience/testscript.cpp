@@ -1,7 +1,7 @@
 #include "ambience/testscript.h"
 
 #include "engine/core/field_traits.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/scene/render_settings.h"
 
 namespace ambience {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/light.h"
+#include "engine/render/scene/light.h"
 #include "engine/ui/toggle.h"
 
 namespace ambience {

@@ -18,7 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/light.h"
+#include "engine/render/scene/light.h"
 #include "game/driving/game_play.h"
 #include "headless_frame.h"
 #include "rendering/reflection/mirror_viewpoint.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/cpu_count.h"
-#include "engine/render/terrain_data.h"
-#include "engine/render/terrain_generators.h"
+#include "engine/render/assets/terrain_data.h"
+#include "engine/render/assets/terrain_generators.h"
 #include "rendering/terrain/alpha_map.h"
 #include "rendering/terrain/alpha_painter.h"
 

@@ -6,7 +6,7 @@
 #include "app/game_main.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_manager.h"
-#include "engine/render/render_pipeline.h"
+#include "engine/render/pipeline/render_pipeline.h"
 #include "headless_frame.h"
 
 namespace {

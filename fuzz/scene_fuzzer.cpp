@@ -23,7 +23,7 @@
 #include "engine/core/scene_builder.h"
 #include "engine/core/scene_document.h"
 #include "engine/core/world.h"
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/audio/audio_types.h"
 #include "engine/core/type_registry.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/render_types_registry.h"
+#include "engine/render/scene/render_types_registry.h"
 #include "game/driving/fail_watch.h"
 #include "game/driving/game_over_simulation.h"
 #include "game/driving/game_play.h"

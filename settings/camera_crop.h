@@ -3,7 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 
 namespace settings {
 

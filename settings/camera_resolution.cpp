@@ -1,7 +1,7 @@
 #include "settings/camera_resolution.h"
 
 #include "engine/core/application.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 
 namespace settings {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/render/render_types.h"
+#include "engine/render/assets/render_types.h"
 
 namespace settings {
 

@@ -3,8 +3,8 @@
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/time.h"
-#include "engine/render/feature_choice.h"
-#include "engine/render/system_info.h"
+#include "engine/render/device/system_info.h"
+#include "engine/render/scene/feature_choice.h"
 
 namespace settings {
 

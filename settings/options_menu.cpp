@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/field_traits.h"
-#include "engine/render/quality_settings.h"
+#include "engine/render/scene/quality_settings.h"
 #include "settings/volume_curve.h"
 
 namespace settings {

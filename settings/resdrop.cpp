@@ -2,7 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
-#include "engine/render/quality_settings.h"
+#include "engine/render/scene/quality_settings.h"
 
 namespace settings {
 

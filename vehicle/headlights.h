@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/light.h"
+#include "engine/render/scene/light.h"
 
 namespace vehicle {
 

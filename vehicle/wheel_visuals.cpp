@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/transform.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_filter.h"
+#include "engine/render/assets/mesh.h"
+#include "engine/render/scene/mesh_filter.h"
 
 namespace vehicle {
 

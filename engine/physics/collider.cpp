@@ -7,9 +7,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/primitive_colliders.h"
 #include "engine/physics/terrain_collider.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/terrain_data.h"
-#include "engine/render/terrain_fields.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/assets/terrain_data.h"
+#include "engine/render/assets/terrain_fields.h"
 
 namespace engine {
 namespace {

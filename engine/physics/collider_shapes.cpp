@@ -8,8 +8,8 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/primitive_colliders.h"
 #include "engine/physics/terrain_collider.h"
-#include "engine/render/mesh.h"
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/mesh.h"
+#include "engine/render/assets/terrain_data.h"
 
 namespace engine::physics_detail {
 namespace {

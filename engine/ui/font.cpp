@@ -11,7 +11,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/render/render_stats.h"
+#include "engine/render/device/render_stats.h"
 #include "engine/ui/font_face.h"
 
 namespace engine {

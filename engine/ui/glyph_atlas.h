@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
 
 namespace engine {
 

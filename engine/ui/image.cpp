@@ -1,6 +1,6 @@
 #include "engine/ui/image.h"
 
-#include "engine/render/asset_fields.h"
+#include "engine/render/assets/asset_fields.h"
 
 namespace engine {
 

@@ -7,11 +7,11 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "engine/render/render_device.h"
-#include "engine/render/render_pipeline.h"
-#include "engine/render/render_stats.h"
-#include "engine/render/shader.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/shader.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/device/render_device.h"
+#include "engine/render/device/render_stats.h"
+#include "engine/render/pipeline/render_pipeline.h"
 #include "engine/ui/ui_frame.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #include "engine/ui/ui_types.h"
 
 #include "engine/core/type_registry.h"
-#include "engine/render/asset_fields.h"
+#include "engine/render/assets/asset_fields.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"

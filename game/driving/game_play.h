@@ -9,7 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 

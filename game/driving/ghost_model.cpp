@@ -6,10 +6,10 @@
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/renderer.h"
-#include "engine/render/shader.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/assets/shader.h"
+#include "engine/render/scene/mesh_filter.h"
+#include "engine/render/scene/renderer.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace game {

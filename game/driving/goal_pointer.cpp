@@ -10,8 +10,8 @@
 #include "engine/core/scene_document.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/camera.h"
 #include "game/driving/game_play.h"
 #include "game/world/hill_world_map.h"
 

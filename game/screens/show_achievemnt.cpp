@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/input/input.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 #include "engine/ui/ui_frame.h"
 #include "platform/social/game_services.h"
 

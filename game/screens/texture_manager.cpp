@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/field_traits.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/material.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/assets/material.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/scene_document.h"
-#include "engine/render/mesh.h"
+#include "engine/render/assets/mesh.h"
 #include "game/world/hill_world_terrain.h"
 #include "game/world/road_mesh.h"
 

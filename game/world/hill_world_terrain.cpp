@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/render/procedural_textures.h"
+#include "engine/render/assets/procedural_textures.h"
 #include "game/world/hill_world.h"
 #include "game/world/road_curve.h"
 #include "game/world/road_mesh.h"

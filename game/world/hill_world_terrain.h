@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/terrain_data.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/render/mesh.h"
+#include "engine/render/assets/mesh.h"
 #include "game/world/hill_world.h"
 #include "game/world/hill_world_terrain.h"
 #include "game/world/road_curve.h"

@@ -1,10 +1,10 @@
 #include "rendering/reflection/mirror_math.h"
 
 #include "engine/core/game_object.h"
-#include "engine/render/camera.h"
-#include "engine/render/lens_flare_layer.h"
-#include "engine/render/skybox.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/lens_flare_layer.h"
+#include "engine/render/scene/skybox.h"
 
 namespace rendering::mirror {
 

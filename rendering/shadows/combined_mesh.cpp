@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/core/transform.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/assets/mesh.h"
 #include "rendering/shadows/combined_mesh_part.h"
 #include "rendering/shadows/combined_shadows.h"
 

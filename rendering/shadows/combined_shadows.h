@@ -6,8 +6,8 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
-#include "engine/render/mesh.h"
-#include "engine/render/render_types.h"
+#include "engine/render/assets/mesh.h"
+#include "engine/render/assets/render_types.h"
 
 namespace engine {
 class GameObject;

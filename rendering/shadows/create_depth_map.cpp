@@ -3,10 +3,10 @@
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/game_object.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/camera.h"
-#include "engine/render/shader.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/assets/shader.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/camera.h"
 #include "rendering/shadows/shadow_utils.h"
 
 namespace rendering {

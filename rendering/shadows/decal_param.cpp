@@ -1,7 +1,7 @@
 #include "rendering/shadows/decal_param.h"
 
 #include "engine/core/field_traits.h"
-#include "engine/render/projector.h"
+#include "engine/render/scene/projector.h"
 
 namespace rendering {
 

@@ -5,12 +5,12 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/camera.h"
-#include "engine/render/command_buffer.h"
-#include "engine/render/material.h"
-#include "engine/render/renderer.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/command_buffer.h"
+#include "engine/render/scene/renderer.h"
 
 namespace rendering {
 

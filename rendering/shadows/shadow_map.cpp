@@ -1,10 +1,10 @@
 #include "rendering/shadows/shadow_map.h"
 
 #include "engine/core/game_object.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/render_device.h"
-#include "engine/render/renderer.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/device/render_device.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/renderer.h"
 
 namespace rendering {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/render_types.h"
+#include "engine/render/assets/render_types.h"
 
 namespace engine {
 class Camera;

@@ -3,10 +3,10 @@
 #include "engine/core/field_traits.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/material.h"
-#include "engine/render/renderer.h"
-#include "engine/render/shader.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/assets/shader.h"
+#include "engine/render/scene/renderer.h"
 #include "rendering/shadows/shadow_map.h"
 
 namespace rendering {

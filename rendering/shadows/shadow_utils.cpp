@@ -4,7 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 
 namespace Assets::Script::Utils {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
-#include "engine/render/render_types.h"
+#include "engine/render/assets/render_types.h"
 
 namespace engine {
 class Camera;

@@ -4,7 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/feature_choice.h"
+#include "engine/render/scene/feature_choice.h"
 
 namespace rendering {
 

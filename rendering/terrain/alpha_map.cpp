@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/terrain_data.h"
 #include "rendering/terrain/perlin_noise.h"
 
 namespace Groundcoat {

@@ -14,7 +14,7 @@
 #include <limits>
 #include <span>
 
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/terrain_data.h"
 #include "rendering/terrain/perlin_noise.h"
 
 namespace Groundcoat {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/scene_document.h"
-#include "engine/render/procedural_textures.h"
+#include "engine/render/assets/procedural_textures.h"
 
 namespace Groundcoat {
 namespace {

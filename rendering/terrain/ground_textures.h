@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
 
 namespace Groundcoat {
 

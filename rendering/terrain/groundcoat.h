@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/render/terrain.h"
+#include "engine/render/scene/terrain.h"
 #include "rendering/terrain/alpha_painter.h"
 #include "rendering/terrain/groundcoat_records.h"
 

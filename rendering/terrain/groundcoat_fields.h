@@ -6,7 +6,7 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/render/asset_fields.h"
+#include "engine/render/assets/asset_fields.h"
 #include "rendering/terrain/groundcoat_records.h"
 
 namespace Groundcoat {

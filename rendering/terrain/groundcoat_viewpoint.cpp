@@ -2,7 +2,7 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/core/reflection.h"
-#include "engine/render/render_settings.h"
+#include "engine/render/scene/render_settings.h"
 
 namespace Groundcoat {
 

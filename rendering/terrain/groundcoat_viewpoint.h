@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/render/camera_viewpoint.h"
+#include "engine/render/scene/camera_viewpoint.h"
 
 namespace Groundcoat {
 

@@ -4,10 +4,10 @@
 #include "ambience/refprobe.h"
 #include "ambience/rp_refresh.h"
 #include "ambience/testscript.h"
-#include "engine/render/camera.h"
-#include "engine/render/image_effects.h"
-#include "engine/render/reflection_probe.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/image_effects.h"
+#include "engine/render/scene/reflection_probe.h"
 #include "tests/ambience/ambience_fixture.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/primitive_colliders.h"
 #include "engine/physics/terrain_collider.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/renderer.h"
-#include "engine/render/shader.h"
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/assets/shader.h"
+#include "engine/render/assets/terrain_data.h"
+#include "engine/render/scene/mesh_filter.h"
+#include "engine/render/scene/renderer.h"
 #include "tests/ambience/ambience_fixture.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "ambience/tube_rotate.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/mesh_filter.h"
-#include "engine/render/renderer.h"
-#include "engine/render/shader.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/assets/mesh.h"
+#include "engine/render/assets/shader.h"
+#include "engine/render/scene/camera.h"
+#include "engine/render/scene/mesh_filter.h"
+#include "engine/render/scene/renderer.h"
 #include "tests/ambience/ambience_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "ambience/daynight.h"
 #include "ambience/night_lights.h"
 #include "ambience/rp_refresh.h"
-#include "engine/render/light.h"
-#include "engine/render/reflection_probe.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/light.h"
+#include "engine/render/scene/reflection_probe.h"
 #include "tests/ambience/ambience_fixture.h"
 #include "vehicle/headlights.h"
 

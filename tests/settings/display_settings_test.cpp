@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/text.h"
 #include "settings/camera_crop.h"

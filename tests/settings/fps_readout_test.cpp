@@ -1,6 +1,6 @@
 #include <string>
 
-#include "engine/render/system_info.h"
+#include "engine/render/device/system_info.h"
 #include "engine/ui/text.h"
 #include "settings/fps_fs.h"
 #include "tests/settings/settings_fixture.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "engine/physics/physics.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 #include "vehicle/camera_ground.h"
 #include "vehicle_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "engine/physics/primitive_colliders.h"
-#include "engine/render/camera.h"
+#include "engine/render/scene/camera.h"
 #include "vehicle/finish_orbit.h"
 #include "vehicle/smooth_follow.h"
 #include "vehicle_fixture.h"

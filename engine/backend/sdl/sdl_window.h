@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine {
 

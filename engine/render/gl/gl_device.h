@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine {
 

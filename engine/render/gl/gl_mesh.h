@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine {
 

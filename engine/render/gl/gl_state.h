@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine {
 

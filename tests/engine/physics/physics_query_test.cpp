@@ -6,8 +6,8 @@
 
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/terrain_collider.h"
-#include "engine/render/asset_fields.h"
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/asset_fields.h"
+#include "engine/render/assets/terrain_data.h"
 #include "physics_test_support.h"
 
 namespace engine::physics_test {

@@ -6,7 +6,7 @@
 
 #include "engine/core/layer_mask.h"
 #include "engine/physics/terrain_collider.h"
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/terrain_data.h"
 #include "physics_test_support.h"
 
 namespace engine::physics_test {

@@ -5,8 +5,8 @@
 
 #include "engine/backend/egl/headless_context.h"
 #include "engine/core/assets.h"
+#include "engine/render/assets/shader.h"
 #include "engine/render/gl/gl_device.h"
-#include "engine/render/shader.h"
 #include "engine/ui/font.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_renderer.h"

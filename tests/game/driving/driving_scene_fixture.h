@@ -18,8 +18,8 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/render_device.h"
-#include "engine/render/render_pipeline.h"
+#include "engine/render/device/render_device.h"
+#include "engine/render/pipeline/render_pipeline.h"
 #include "engine/store/settings_store.h"
 #include "tests/game/headless_game_setup.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
-#include "engine/render/renderer.h"
+#include "engine/render/scene/renderer.h"
 #include "engine/store/settings_store.h"
 #include "game/driving/ghost_car.h"
 #include "game/driving/run_timer.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/world.h"
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 #include "platform/ads/ad_overlay.h"
 #include "platform/social/game_services.h"
 #include "tests/game/game_fixture.h"

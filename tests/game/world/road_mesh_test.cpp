@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh.h"
+#include "engine/render/assets/mesh.h"
 #include "game/world/road_mesh.h"
 #include "tests/game/world/world_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/terrain_data.h"
 #include "game/world/hill_world.h"
 #include "game/world/road_curve.h"
 

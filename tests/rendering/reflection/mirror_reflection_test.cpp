@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "engine/render/skybox.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/skybox.h"
 #include "rendering/reflection/mirror_reflection.h"
 #include "rendering/reflection/planar_realtime_reflection.h"
 #include "tests/rendering/scene_gl_names.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/render/material.h"
+#include "engine/render/assets/material.h"
 #include "rendering/shadows/combined_mesh.h"
 #include "rendering/shadows/combined_mesh_part.h"
 #include "rendering/shadows/combined_shadows.h"

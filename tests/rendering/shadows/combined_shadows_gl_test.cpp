@@ -2,8 +2,8 @@
 // mesh alone, follows the tree when it moves and goes when the tree is switched off.
 #include <gtest/gtest.h>
 
-#include "engine/render/light.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/light.h"
 #include "rendering/shadows/combined_mesh.h"
 #include "rendering/shadows/combined_shadows.h"
 #include "tests/rendering/scene_gl_names.h"

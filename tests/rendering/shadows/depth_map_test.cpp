@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/application.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
 #include "rendering/shadows/create_depth_map.h"
 #include "rendering/shadows/shadow_map.h"
 #include "rendering/shadows/shadow_utils.h"

@@ -2,8 +2,8 @@
 // shadow it leaves on the ground.
 #include <gtest/gtest.h>
 
-#include "engine/render/command_buffer.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/command_buffer.h"
 #include "rendering/shadows/mobile_shadow.h"
 #include "tests/engine/render/scene_gl/scene_gl_test_support.h"
 

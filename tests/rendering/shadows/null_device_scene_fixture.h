@@ -4,8 +4,8 @@
 
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/render_device.h"
-#include "engine/render/render_pipeline.h"
+#include "engine/render/device/render_device.h"
+#include "engine/render/pipeline/render_pipeline.h"
 #include "tests/game/game_fixture.h"
 
 // The game's shipped scenes with input, physics and rendering on the null device, so the

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/layer_mask.h"
-#include "engine/render/projector.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/projector.h"
 #include "rendering/shadows/decal_param.h"
 #include "rendering/shadows/shadow_projector.h"
 #include "tests/rendering/scene_gl_names.h"

@@ -5,8 +5,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "engine/render/terrain.h"
-#include "engine/render/terrain_data.h"
+#include "engine/render/assets/terrain_data.h"
+#include "engine/render/scene/terrain.h"
 #include "rendering/terrain/groundcoat.h"
 #include "tests/game/driving/driving_scene_fixture.h"
 

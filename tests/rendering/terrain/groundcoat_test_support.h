@@ -4,8 +4,8 @@
 #include <memory>
 #include <random>
 
-#include "engine/render/terrain_data.h"
-#include "engine/render/terrain_generators.h"
+#include "engine/render/assets/terrain_data.h"
+#include "engine/render/assets/terrain_generators.h"
 #include "rendering/terrain/groundcoat_records.h"
 
 namespace Groundcoat::test {

@@ -8,10 +8,10 @@
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/render/material.h"
-#include "engine/render/renderer.h"
-#include "engine/render/terrain.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/material.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/renderer.h"
+#include "engine/render/scene/terrain.h"
 
 namespace Groundcoat {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/assets.h"
-#include "engine/render/asset_fields.h"
+#include "engine/render/assets/asset_fields.h"
 #include "test_support.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/material.h"
+#include "engine/render/assets/material.h"
 #include "test_support.h"
 
 namespace engine {

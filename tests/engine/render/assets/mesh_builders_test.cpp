@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/render/mesh.h"
+#include "engine/render/assets/mesh.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh.h"
+#include "engine/render/assets/mesh.h"
 #include "test_support.h"
 
 namespace engine {

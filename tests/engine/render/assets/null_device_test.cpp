@@ -2,8 +2,8 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "engine/render/render_device.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine {
 namespace {

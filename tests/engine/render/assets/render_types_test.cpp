@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/render_types.h"
+#include "engine/render/assets/render_types.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <regex>
 #include <sstream>
 
-#include "engine/render/shader.h"
+#include "engine/render/assets/shader.h"
 #include "test_support.h"
 
 namespace engine {

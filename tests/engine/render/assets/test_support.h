@@ -13,7 +13,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
-#include "engine/render/render_device.h"
+#include "engine/render/device/render_device.h"
 
 namespace engine::test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/mesh.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/mesh.h"
+#include "engine/render/assets/texture.h"
 #include "test_support.h"
 
 namespace engine {

@@ -1,5 +1,5 @@
+#include "engine/render/assets/property_id.h"
 #include "engine/render/gl/gl_compile_log.h"
-#include "engine/render/property_id.h"
 #include "tests/engine/render/gl/gl_test_support.h"
 
 namespace engine::test {

@@ -2,7 +2,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
 #include "tests/engine/render/gl/gl_test_support.h"
 
 namespace engine::test {

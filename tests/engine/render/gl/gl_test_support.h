@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/backend/egl/headless_context.h"
+#include "engine/render/device/render_device.h"
 #include "engine/render/gl/gl_device.h"
-#include "engine/render/render_device.h"
 
 namespace engine::test {
 

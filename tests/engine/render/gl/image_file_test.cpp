@@ -1,4 +1,4 @@
-#include "engine/render/image_file.h"
+#include "engine/render/assets/image_file.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "engine/core/assets.h"
-#include "engine/render/shader.h"
+#include "engine/render/assets/shader.h"
 #include "tests/engine/render/gl/gl_test_support.h"
 
 namespace engine::test {

@@ -4,7 +4,8 @@
 #include <functional>
 
 #include "engine/core/world.h"
-#include "engine/render/light.h"
+#include "engine/render/pipeline/material_uniforms.h"
+#include "engine/render/scene/light.h"
 #include "tests/engine/render/pipeline/pipeline_test_support.h"
 
 namespace engine::pipeline_test {
@@ -116,7 +117,7 @@ TEST_F(FrameLists, MaterialUniformsResolveOncePerChange) {
     box("A", {-1, 0, 0}, shared);
     box("B", {1, 0, 0}, shared);
     frame();
-    const uint64_t afterFirst = shared->uniforms().resolveCount();
+    const uint64_t afterFirst = materialUniforms(*shared).resolveCount();
     EXPECT_GE(afterFirst, 1u);
     EXPECT_EQ(colourDraws(kRed), 2u);
 
@@ -124,7 +125,7 @@ TEST_F(FrameLists, MaterialUniformsResolveOncePerChange) {
     shared->setColor("_Color", kRed);  // the same value: nothing to resolve
     frame();
     frame();
-    EXPECT_EQ(shared->uniforms().resolveCount(), afterFirst);
+    EXPECT_EQ(materialUniforms(*shared).resolveCount(), afterFirst);
     EXPECT_EQ(colourDraws(kRed), 4u);
 
     device->reset();
@@ -132,7 +133,7 @@ TEST_F(FrameLists, MaterialUniformsResolveOncePerChange) {
     frame();
     EXPECT_EQ(colourDraws(kGreen), 2u);
     EXPECT_EQ(colourDraws(kRed), 0u);
-    EXPECT_GT(shared->uniforms().resolveCount(), afterFirst);
+    EXPECT_GT(materialUniforms(*shared).resolveCount(), afterFirst);
 }
 
 TEST_F(FrameLists, TexturesAndCopiesStayCurrent) {

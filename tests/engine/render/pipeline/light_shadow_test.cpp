@@ -1,7 +1,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/render/light.h"
+#include "engine/render/scene/light.h"
 #include "tests/engine/render/pipeline/pipeline_test_support.h"
 
 namespace engine::pipeline_test {

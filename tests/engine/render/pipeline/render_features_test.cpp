@@ -6,11 +6,11 @@
 
 #include "engine/core/reflection.h"
 #include "engine/core/type_registry.h"
-#include "engine/render/image_effects.h"
-#include "engine/render/light.h"
-#include "engine/render/projector.h"
-#include "engine/render/reflection_probe.h"
-#include "engine/render/system_info.h"
+#include "engine/render/device/system_info.h"
+#include "engine/render/scene/image_effects.h"
+#include "engine/render/scene/light.h"
+#include "engine/render/scene/projector.h"
+#include "engine/render/scene/reflection_probe.h"
 #include "tests/engine/render/pipeline/pipeline_test_support.h"
 
 namespace engine::pipeline_test {

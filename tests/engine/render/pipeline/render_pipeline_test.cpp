@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/render/command_buffer.h"
-#include "engine/render/skybox.h"
+#include "engine/render/scene/command_buffer.h"
+#include "engine/render/scene/skybox.h"
 #include "tests/engine/render/pipeline/pipeline_test_support.h"
 
 namespace engine::pipeline_test {

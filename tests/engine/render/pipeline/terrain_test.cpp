@@ -4,8 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/log.h"
-#include "engine/render/frustum.h"
-#include "engine/render/terrain.h"
+#include "engine/render/scene/frustum.h"
+#include "engine/render/scene/terrain.h"
 #include "tests/engine/render/pipeline/pipeline_test_support.h"
 
 namespace engine::pipeline_test {

@@ -2,9 +2,9 @@
 // targets, matrix arrays reaching shaders, and per-draw hooks changing what is drawn.
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/command_buffer.h"
-#include "engine/render/light.h"
-#include "engine/render/texture.h"
+#include "engine/render/assets/texture.h"
+#include "engine/render/scene/command_buffer.h"
+#include "engine/render/scene/light.h"
 #include "tests/engine/render/scene_gl/scene_gl_test_support.h"
 
 namespace engine::scene_gl_test {

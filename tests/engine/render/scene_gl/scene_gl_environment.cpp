@@ -1,6 +1,6 @@
 #include "engine/backend/egl/headless_context.h"
+#include "engine/render/assets/shader.h"
 #include "engine/render/gl/gl_device.h"
-#include "engine/render/shader.h"
 #include "tests/engine/render/scene_gl/scene_gl_test_support.h"
 
 namespace engine::scene_gl_test {

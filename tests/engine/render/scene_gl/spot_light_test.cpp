@@ -1,4 +1,4 @@
-#include "engine/render/light.h"
+#include "engine/render/scene/light.h"
 #include "tests/engine/render/scene_gl/scene_gl_test_support.h"
 
 namespace engine::scene_gl_test {

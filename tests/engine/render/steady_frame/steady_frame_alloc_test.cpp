@@ -15,8 +15,8 @@
 #include "app/store_commit_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
-#include "engine/render/camera.h"
-#include "engine/render/render_stats.h"
+#include "engine/render/device/render_stats.h"
+#include "engine/render/scene/camera.h"
 #include "game/driving/game_play.h"
 #include "tests/game/driving/driving_scene_fixture.h"
 

@@ -1,0 +1,53 @@
+#include "engine/render/device/render_stats.h"
+
+namespace engine {
+namespace {
+
+struct FrameCounters {
+    RenderStats last;
+    RenderStats current;
+    uint64_t frame = 0;
+    bool inFrame = false;
+};
+
+FrameCounters& counters() {
+    static FrameCounters c;
+    return c;
+}
+
+}  // namespace
+
+const RenderStats& RenderStats::lastFrame() {
+    return counters().last;
+}
+
+RenderStats& RenderStats::counter() {
+    return counters().current;
+}
+
+uint64_t RenderStats::frameIndex() {
+    return counters().frame;
+}
+
+bool RenderStats::frameInProgress() {
+    return counters().inFrame;
+}
+
+void RenderStats::beginFrame() {
+    FrameCounters& c = counters();
+    ++c.frame;
+    c.inFrame = true;
+    c.current = {};
+}
+
+void RenderStats::endFrame() {
+    FrameCounters& c = counters();
+    c.inFrame = false;
+    c.last = c.current;
+}
+
+void RenderStats::reset() {
+    counters() = {};
+}
+
+}  // namespace engine
