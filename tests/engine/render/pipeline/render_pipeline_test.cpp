@@ -29,15 +29,15 @@ TEST_F(RenderPipelineTest, CamerasRenderByDepthThenEnableOrderWithEventsAroundEa
     Camera* off = camera("Off", {0, 0, -10}, -5.0f, false);
     off->setEnabled(false);
     std::vector<std::string> events;
-    Camera::onPreRender += [&](Camera& cam) {
+    const auto pre = Camera::onPreRender.subscribe([&](Camera& cam) {
         EXPECT_EQ(Camera::current(), &cam);
         events.push_back("pre " + cam.gameObject().name());
-    };
-    Camera::onPostRender += [&](Camera& cam) {
+    });
+    const auto post = Camera::onPostRender.subscribe([&](Camera& cam) {
         EXPECT_EQ(Camera::current(), &cam);
         events.push_back("post " + cam.gameObject().name());
-    };
-    RenderSystem::onOverlay += [&] { events.push_back("overlay"); };
+    });
+    const auto overlay = RenderSystem::onOverlay.subscribe([&] { events.push_back("overlay"); });
     frame();
     EXPECT_EQ(events, (std::vector<std::string>{"pre B", "post B", "pre A", "post A", "pre C",
                                                 "post C", "overlay"}));
@@ -180,8 +180,9 @@ TEST_F(RenderPipelineTest, InvertCullingReachesTheDrawsMadeWhileItIsOn) {
     Camera* normal = camera("Normal", {0, 0, -10}, 0.0f);
     Camera* mirrored = camera("Mirrored", {0, 0, -10}, 1.0f, false);
     box("Box", {0, 0, 0}, material(opaque, kRed));
-    Camera::onPreRender += [&](Camera& c) { GL::invertCulling = &c == mirrored; };
-    Camera::onPostRender += [&](Camera&) { GL::invertCulling = false; };
+    const auto pre =
+        Camera::onPreRender.subscribe([&](Camera& c) { GL::invertCulling = &c == mirrored; });
+    const auto post = Camera::onPostRender.subscribe([&](Camera&) { GL::invertCulling = false; });
     frame();
     ASSERT_EQ(device->draws.size(), 2u);
     EXPECT_FALSE(device->draws[0].state.invertWinding);

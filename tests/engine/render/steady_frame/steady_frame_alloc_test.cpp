@@ -103,21 +103,21 @@ TEST_F(SteadyFrame, CameraRendersOfDrivingFramesAllocateNothing) {
     int depth = 0;
     long inCameras = 0;
     long atStart = 0;
-    engine::Camera::onPreRender += [&](engine::Camera&) {
+    engine::Subscription pre = engine::Camera::onPreRender.subscribe([&](engine::Camera&) {
         if (depth++ == 0) {
             atStart = allocations.load();
             counting = true;
         }
-    };
-    engine::Camera::onPostRender += [&](engine::Camera&) {
+    });
+    engine::Subscription post = engine::Camera::onPostRender.subscribe([&](engine::Camera&) {
         if (--depth == 0) {
             counting = false;
             inCameras += allocations.load() - atStart;
         }
-    };
+    });
     frames(kCountedFrames);
-    engine::Camera::onPreRender.clear();
-    engine::Camera::onPostRender.clear();
+    pre.reset();
+    post.reset();
     EXPECT_EQ(inCameras, 0) << "heap allocations in the camera renders of " << kCountedFrames
                             << " driving frames";
 
