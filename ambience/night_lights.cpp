@@ -2,7 +2,6 @@
 
 #include "engine/core/field_traits.h"
 #include "engine/core/world.h"
-#include "vehicle/headlights.h"
 
 namespace ambience {
 
@@ -12,8 +11,18 @@ void NightLights::lateUpdate() {
         moonlight->setEnabled(night);
     }
     // Hidden vehicles too, so the one shown next already has its lamps in the right state.
-    for (engine::Script* s : engine::World::current().liveScripts()) {
-        if (auto* lamps = dynamic_cast<vehicle::Headlights*>(s)) {
+    engine::World& world = engine::World::current();
+    if (lampsVersion_ != world.hierarchyVersion()) {
+        lamps_.clear();
+        world.forEachLiveScript([this](engine::Script& s) {
+            if (auto* lamps = dynamic_cast<vehicle::Headlights*>(&s)) {
+                lamps_.emplace_back(lamps);
+            }
+        });
+        lampsVersion_ = world.hierarchyVersion();
+    }
+    for (const engine::Ref<vehicle::Headlights>& lamps : lamps_) {
+        if (lamps && !lamps->destroyRequested()) {
             lamps->SetOn(night);
         }
     }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "ambience/daynight.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/render/light.h"
+#include "vehicle/headlights.h"
 
 namespace ambience {
 
@@ -17,6 +21,11 @@ public:
 
     void lateUpdate() override;
     void reflect(engine::Reflector& r) override;
+
+private:
+    // Every live vehicle's headlights, looked up again only when the world's objects changed.
+    std::vector<engine::Ref<vehicle::Headlights>> lamps_;
+    uint64_t lampsVersion_ = 0;
 };
 
 }  // namespace ambience

@@ -1,6 +1,7 @@
 #include "engine/core/game_object.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -93,15 +94,30 @@ void GameObject::removeComponent(Component* c) {
     }
 }
 
-void GameObject::visitSubtree(bool includeInactive,
-                              const std::function<bool(GameObject&)>& visit) const {
+void GameObject::visitSubtree(bool includeInactive, FunctionRef<bool(GameObject&)> visit) const {
     if (!includeInactive && !activeInHierarchy()) {
         return;
     }
-    std::vector<GameObject*> stack{const_cast<GameObject*>(this)};
-    while (!stack.empty()) {
-        GameObject* go = stack.back();
-        stack.pop_back();
+    // Most subtrees fit the fixed part, so a walk allocates nothing.
+    std::array<GameObject*, 64> fixed;
+    size_t inFixed = 0;
+    std::vector<GameObject*> overflow;
+    auto push = [&](GameObject* go) {
+        if (overflow.empty() && inFixed < fixed.size()) {
+            fixed[inFixed++] = go;
+        } else {
+            overflow.push_back(go);
+        }
+    };
+    push(const_cast<GameObject*>(this));
+    while (inFixed > 0 || !overflow.empty()) {
+        GameObject* go = nullptr;
+        if (!overflow.empty()) {
+            go = overflow.back();
+            overflow.pop_back();
+        } else {
+            go = fixed[--inFixed];
+        }
         if (!visit(*go)) {
             return;
         }
@@ -109,7 +125,7 @@ void GameObject::visitSubtree(bool includeInactive,
         for (size_t i = t.childCount(); i-- > 0;) {
             GameObject& child = t.child(i)->gameObject();
             if (includeInactive || child.activeSelf()) {
-                stack.push_back(&child);
+                push(&child);
             }
         }
     }

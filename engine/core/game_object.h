@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/function_ref.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -71,12 +72,24 @@ public:
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        getComponents(out);
+        return out;
+    }
+    // Into the caller's vector (cleared first), so per-frame code reuses its capacity.
+    template <class T>
+    void getComponents(std::vector<T*>& out) const {
+        out.clear();
+        forEachComponent<T>([&out](T& t) { out.push_back(&t); });
+    }
+    // Calls `visit` with each component of type T, in order, without gathering them; `visit`
+    // must not add or remove components of this object.
+    template <class T, class Visit>
+    void forEachComponent(Visit&& visit) const {
         for (const auto& c : components_) {
             if (auto* t = dynamic_cast<T*>(c.get()); t != nullptr && !c->destroyRequested()) {
-                out.push_back(t);
+                visit(*t);
             }
         }
-        return out;
     }
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const;
@@ -86,7 +99,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Visits this object and its descendants depth first until `visit` returns false; inactive
     // subtrees only when asked.
-    void visitSubtree(bool includeInactive, const std::function<bool(GameObject&)>& visit) const;
+    void visitSubtree(bool includeInactive, FunctionRef<bool(GameObject&)> visit) const;
 
     // Active objects only, as a player's game sees them: a name, or a path "/A/B" from a root.
     static GameObject* find(std::string_view nameOrPath);

@@ -102,7 +102,7 @@ GameObject* World::createObject(Scene& scene, std::string name, Transform* paren
     return go;
 }
 
-void World::visitAll(bool includeInactive, const std::function<bool(GameObject&)>& visit) const {
+void World::visitAll(bool includeInactive, FunctionRef<bool(GameObject&)> visit) const {
     bool going = true;
     for (const Scene* scene : {active_.get(), persistent_.get()}) {
         for (GameObject* root : scene->roots_) {
@@ -180,15 +180,20 @@ std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
 
 std::vector<Script*> World::liveScripts() const {
     std::vector<Script*> out;
+    forEachLiveScript([&out](Script& s) { out.push_back(&s); });
+    return out;
+}
+
+void World::forEachLiveScript(FunctionRef<void(Script&)> visit) const {
+    // By index: a visit may add scripts.
     for (const auto* list : {&scripts_, &added_}) {
-        for (const auto& ref : *list) {
-            if (Script* s = ref.get();
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (Script* s = (*list)[i].get();
                 s != nullptr && !s->destroyRequested() && isLive(s->gameObject())) {
-                out.push_back(s);
+                visit(*s);
             }
         }
     }
-    return out;
 }
 
 void World::callHook(Script& s, void (Script::*hook)(), const char* hookName) {
@@ -629,7 +634,9 @@ void World::resume(const std::shared_ptr<RoutineSlot>& slot) {
 }
 
 void World::runRoutines() {
-    std::vector<std::shared_ptr<RoutineSlot>> snapshot = routines_;
+    // A routine may start others while it runs: walk a copy.
+    std::vector<std::shared_ptr<RoutineSlot>>& snapshot = resuming_;
+    snapshot.assign(routines_.begin(), routines_.end());
     const double now = Time::timeAsDouble() + kTimeTolerance;
     const int64_t frame = Time::frameCount();
     for (auto& slot : snapshot) {
@@ -658,11 +665,13 @@ void World::runRoutines() {
             resume(slot);
         }
     }
+    snapshot.clear();
     std::erase_if(routines_, [](const auto& s) { return s->stopped || !s->handle; });
 }
 
 void World::runEndOfFrameRoutines() {
-    std::vector<std::shared_ptr<RoutineSlot>> waiting;
+    std::vector<std::shared_ptr<RoutineSlot>>& waiting = resuming_;
+    waiting.clear();
     for (auto& slot : routines_) {
         if (!slot->stopped && slot->handle &&
             slot->handle.promise().wait.kind == RoutineWait::Kind::EndOfFrame) {
@@ -672,6 +681,7 @@ void World::runEndOfFrameRoutines() {
     for (auto& slot : waiting) {
         resume(slot);
     }
+    waiting.clear();
     std::erase_if(routines_, [](const auto& s) { return s->stopped || !s->handle; });
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/function_ref.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene.h"
 
@@ -51,8 +52,10 @@ public:
     GameObject* findIncludingInactive(std::string_view nameOrPath) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     std::vector<Script*> liveScripts() const;
+    // The same scripts, visited in place without gathering them.
+    void forEachLiveScript(FunctionRef<void(Script&)> visit) const;
     // Depth first over every object of the active and persistent scenes.
-    void visitAll(bool includeInactive, const std::function<bool(GameObject&)>& visit) const;
+    void visitAll(bool includeInactive, FunctionRef<bool(GameObject&)> visit) const;
 
     // Frame phases, in the order the engine runs them.
     void runStarts();
@@ -118,6 +121,8 @@ private:
     std::vector<DelayedCall> invokes_;
     uint64_t invokeSeq_ = 0;
     std::vector<std::shared_ptr<RoutineSlot>> routines_;
+    // The routines one pass resumes, kept between frames for its capacity.
+    std::vector<std::shared_ptr<RoutineSlot>> resuming_;
     World* previous_ = nullptr;
     std::array<std::vector<Behaviour*>, static_cast<size_t>(ListedKind::Count)> listed_;
     uint64_t hierarchyVersion_ = 1;

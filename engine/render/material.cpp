@@ -1,5 +1,7 @@
 #include "engine/render/material.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -108,7 +110,8 @@ void Material::setMatrix(std::string_view name, const Matrix4x4& m) {
     assign(name, m);
 }
 
-void Material::setMatrixArray(std::string_view name, std::vector<Matrix4x4> ms) {
+void Material::setMatrixArray(std::string_view name, const std::vector<Matrix4x4>& ms) {
+    size_t keep = ms.size();
     if (shader_) {
         if (const ShaderProperty* p = shader_->property(name);
             p != nullptr && p->type == ShaderProperty::Type::MatrixArray && p->arraySize > 0 &&
@@ -117,10 +120,21 @@ void Material::setMatrixArray(std::string_view name, std::vector<Matrix4x4> ms) 
                                " matrices for " + std::string(name) + "[" +
                                std::to_string(p->arraySize) + "] of shader " + shader_->name() +
                                "; the rest are dropped");
-            ms.resize(static_cast<size_t>(p->arraySize));
+            keep = static_cast<size_t>(p->arraySize);
         }
     }
-    assign(name, std::move(ms));
+    const auto kept = ms.begin() + static_cast<std::ptrdiff_t>(keep);
+    // Set every frame by some components: overwrite the array in place.
+    if (auto it = values_.find(name); it != values_.end()) {
+        if (auto* old = std::get_if<std::vector<Matrix4x4>>(&it->second)) {
+            if (!std::equal(old->begin(), old->end(), ms.begin(), kept)) {
+                old->assign(ms.begin(), kept);
+                changed();
+            }
+            return;
+        }
+    }
+    assign(name, std::vector<Matrix4x4>(ms.begin(), kept));
 }
 
 void Material::setTexture(std::string_view name, std::shared_ptr<Texture> t) {

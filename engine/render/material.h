@@ -36,7 +36,7 @@ public:
     void setColor(std::string_view name, const Color& c);
     void setVector(std::string_view name, const Vector4& v);
     void setMatrix(std::string_view name, const Matrix4x4& m);
-    void setMatrixArray(std::string_view name, std::vector<Matrix4x4> ms);
+    void setMatrixArray(std::string_view name, const std::vector<Matrix4x4>& ms);
     void setTexture(std::string_view name, std::shared_ptr<Texture> t);
     void setTextureScale(std::string_view name, const Vector2& s);
     void setTextureOffset(std::string_view name, const Vector2& o);

@@ -22,6 +22,42 @@ namespace {
 
 RenderSystem* activeSystem = nullptr;
 
+bool clearsWholeViewport(const Camera& c) {
+    return c.clearFlags == CameraClearFlags::Skybox || c.clearFlags == CameraClearFlags::SolidColor;
+}
+
+// The camera's viewport as fractions of its target, clamped as pixelRect() clamps them.
+struct Span {
+    float x0, y0, x1, y1;
+};
+
+Span spanOf(const Camera& c) {
+    const Rect& r = c.rect;
+    return {std::clamp(r.x, 0.0f, 1.0f), std::clamp(r.y, 0.0f, 1.0f),
+            std::clamp(r.x + r.width, 0.0f, 1.0f), std::clamp(r.y + r.height, 0.0f, 1.0f)};
+}
+
+// True when a camera drawn after order[index] on the same target clears all of its viewport,
+// so whatever order[index] draws is wiped before it can be seen. Asked as the camera is about to
+// render: hooks of earlier cameras may have switched later ones off.
+bool hiddenByLaterCamera(const std::vector<Ref<Camera>>& order, size_t index) {
+    const Camera& c = *order[index];
+    const Span s = spanOf(c);
+    for (size_t j = index + 1; j < order.size(); ++j) {
+        const Camera* later = order[j].get();
+        if (later == nullptr || !later->isActiveAndEnabled() || !clearsWholeViewport(*later) ||
+            later->targetTexture != c.targetTexture) {
+            continue;
+        }
+        const Span t = spanOf(*later);
+        if (t.x0 <= s.x0 && t.y0 <= s.y0 && t.x1 >= s.x1 && t.y1 >= s.y1 && t.x1 > t.x0 &&
+            t.y1 > t.y0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 RenderSystem::RenderSystem() : scene_(std::make_unique<SceneRenderer>()), previous_(activeSystem) {
@@ -94,8 +130,16 @@ void RenderSystem::render() {
     {
         const auto enabled = Camera::allCameras();
         order_.assign(enabled.begin(), enabled.end());
-        std::stable_sort(order_.begin(), order_.end(),
-                         [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+        // By depth, ties in enabling order; an insertion sort, as stable_sort takes a buffer
+        // from the heap and there are only a few cameras.
+        for (size_t i = 1; i < order_.size(); ++i) {
+            Camera* c = order_[i];
+            size_t j = i;
+            for (; j > 0 && c->depth < order_[j - 1]->depth; --j) {
+                order_[j] = order_[j - 1];
+            }
+            order_[j] = c;
+        }
         for (Camera* c : order_) {
             cameras.emplace_back(c);
             screenCovered = screenCovered || !c->targetTexture;
@@ -107,9 +151,10 @@ void RenderSystem::render() {
         device->setViewport({0, 0, screenWidth_, screenHeight_});
         device->clear(true, true, Color{0, 0, 0, 1});
     }
-    for (const Ref<Camera>& c : cameras) {
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        const Ref<Camera>& c = cameras[i];
         if (c && c->isActiveAndEnabled()) {
-            scene_->renderCamera(*c);
+            scene_->renderCamera(*c, hiddenByLaterCamera(cameras, i));
         }
     }
 

@@ -23,8 +23,10 @@ class SceneRenderer;
 // layer mask and bounds, per-draw hooks (onWillRenderObject with Camera::current() set), the
 // directional shadow pass (once a frame, for the main camera), opaque queue (< 2500) front to
 // back, projectors, sky, transparent queue back to front, command lists, image effects,
-// post-render event. Then onOverlay (user interface, ad overlays) and the device's present().
-// Draws go to RenderDevice::current(); meshes and textures upload on first use.
+// post-render event. A camera that a later one on the same target clears over entirely keeps its
+// events, command lists and shadow pass but draws no renderers. Then onOverlay (user interface,
+// ad overlays) and the device's present(). Draws go to RenderDevice::current(); meshes and textures
+// upload on first use.
 class RenderSystem : public FrameSystem {
 public:
     RenderSystem();

@@ -221,32 +221,42 @@ void SceneRenderer::renderShadows(Camera& camera) {
     }
 }
 
-void SceneRenderer::renderCamera(Camera& camera) {
+void SceneRenderer::renderCamera(Camera& camera, bool hidden) {
     const Camera::CurrentScope scope(&camera);
     const Ref<Camera> alive(&camera);
     Camera::onPreRender.raise(camera);
     if (RenderDevice* device = RenderDevice::current(); device != nullptr && alive) {
-        drawCamera(camera, *device);
+        drawCamera(camera, hidden, *device);
     }
     if (alive) {
         Camera::onPostRender.raise(camera);
     }
 }
 
-void SceneRenderer::drawCamera(Camera& camera, RenderDevice& device) {
+void SceneRenderer::drawCamera(Camera& camera, bool hidden, RenderDevice& device) {
     ++RenderStats::counter().cameraRenders;
     const Ref<Camera> alive(&camera);
     View v = viewOf(camera);
     const BuffersScope buffers(*this);
     std::vector<Ref<Renderer>>& visible = buffers->visible;
     visible.clear();
-    cull(v, Frustum(v.projection * v.view), visible);
-    runHooks(visible);
-    if (!alive) {
-        return;
+    if (!hidden) {
+        cull(v, Frustum(v.projection * v.view), visible);
+        runHooks(visible);
+        if (!alive) {
+            return;
+        }
     }
     if (&camera == Camera::main()) {
         renderShadows(camera);
+    }
+    if (hidden) {
+        v.commandsOnly = true;
+        drawView(v, Frustum(v.projection * v.view), visible, device);
+        if (camera.targetTexture) {
+            camera.targetTexture->lastRenderedFrame = RenderStats::frameIndex();
+        }
+        return;
     }
     // Hooks may have moved or changed the camera (and nested renders changed the device state).
     v = viewOf(camera);
@@ -298,7 +308,7 @@ void SceneRenderer::drawView(const View& view, const Frustum& frustum,
                              const std::vector<Ref<Renderer>>& visible, RenderDevice& device) {
     device.setRenderTarget(view.target, view.cubeFace);
     device.setViewport(view.viewport);
-    switch (view.clearFlags) {
+    switch (view.commandsOnly ? CameraClearFlags::Nothing : view.clearFlags) {
         case CameraClearFlags::Skybox:
         case CameraClearFlags::SolidColor:
             device.clear(true, true, view.background);
@@ -381,7 +391,9 @@ void SceneRenderer::drawView(const View& view, const Frustum& frustum,
     }
     runCommandBuffers(view, CameraEvent::AfterForwardOpaque, vs, lighting, device);
     drawProjectors(items, opaqueCount, vs, lighting, device);
-    drawSkybox(view, vs, lighting, device);
+    if (!view.commandsOnly) {
+        drawSkybox(view, vs, lighting, device);
+    }
     runCommandBuffers(view, CameraEvent::AfterSkybox, vs, lighting, device);
     for (size_t i = opaqueCount; i < items.size(); ++i) {
         drawItem(items[i], vs, lighting, device);

@@ -38,7 +38,10 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    void renderCamera(Camera& camera);
+    // `hidden`: a later camera clears over the whole of this one's viewport, so nothing it draws
+    // could show. It still raises its events, runs its command lists and, as the main camera,
+    // the shadow pass other cameras' receivers read, but culls and draws no renderers.
+    void renderCamera(Camera& camera, bool hidden = false);
     void renderProbe(ReflectionProbe& probe);
     // The engine's shadow map for `camera` (the main camera), once per frame.
     void renderShadows(Camera& camera);
@@ -65,6 +68,8 @@ private:
         bool intoTexture = false;
         // A view matrix with the opposite handedness to a camera's (cube faces) flips winding.
         bool mirrored = false;
+        // Only the command lists: no clear, renderers or sky.
+        bool commandsOnly = false;
         IntRect viewport;
         uint32_t cullingMask = 0xffffffffu;
         CameraClearFlags clearFlags = CameraClearFlags::Skybox;
@@ -108,7 +113,7 @@ private:
     View viewOf(Camera& camera) const;
     void cull(const View& view, const Frustum& frustum, std::vector<Ref<Renderer>>& out) const;
     void runHooks(const std::vector<Ref<Renderer>>& visible);
-    void drawCamera(Camera& camera, RenderDevice& device);
+    void drawCamera(Camera& camera, bool hidden, RenderDevice& device);
     void drawView(const View& view, const Frustum& frustum,
                   const std::vector<Ref<Renderer>>& visible, RenderDevice& device);
     void drawItem(const Item& item, const ViewState& vs, const LightingState& lighting,

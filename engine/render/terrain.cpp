@@ -452,6 +452,7 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     if (slot) {
         return *slot;
     }
+    ++meshesBuilt_;
     auto mesh = std::make_shared<Mesh>("terrain chunk");
     std::vector<uint32_t> indices;
     appendChunkMesh(chunk, level, *mesh, indices);
@@ -464,22 +465,45 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     return *slot;
 }
 
-const Mesh& Terrain::groupMesh(Group& group) {
-    if (group.coarse) {
-        return *group.coarse;
+const Mesh& Terrain::groupMesh(Group& group, int level) {
+    auto& slot = group.coarse[levels_ - 1 - level];
+    if (slot) {
+        return *slot;
     }
+    ++meshesBuilt_;
     auto mesh = std::make_shared<Mesh>("terrain chunk group");
     std::vector<uint32_t> indices;
     for (int k = 0; k < group.count; ++k) {
-        appendChunkMesh(chunks_[static_cast<size_t>(group.chunks[k])], levels_ - 1, *mesh, indices);
+        appendChunkMesh(chunks_[static_cast<size_t>(group.chunks[k])], level, *mesh, indices);
     }
     mesh->setTriangles(std::move(indices), 0);
     mesh->setBounds(group.local);
     if (RenderDevice::current() != nullptr) {
         mesh->uploadMeshData(true);
     }
-    group.coarse = std::move(mesh);
-    return *group.coarse;
+    slot = std::move(mesh);
+    return *slot;
+}
+
+int Terrain::groupLevel(const Group& group, bool shadowPass, bool allSubMeshes,
+                        int& material) const {
+    int level = -1;
+    for (int k = 0; k < group.count; ++k) {
+        const size_t i = static_cast<size_t>(group.chunks[k]);
+        const int chosen = chosenLevel_[i];
+        if (chosen < 0) {
+            continue;
+        }
+        const int m = shadowPass || allSubMeshes ? 0 : chunks_[i].materialIndex;
+        if (chosen < levels_ - kGroupedLevels || (level >= 0 && m != material)) {
+            return -1;
+        }
+        // The finest of the chunks' levels: a chunk drawn finer than asked stays within the
+        // allowed error.
+        level = level < 0 ? chosen : std::min(level, chosen);
+        material = m;
+    }
+    return level;
 }
 
 void Terrain::rebuildGroups(int perSide) {
@@ -592,19 +616,15 @@ void Terrain::collectPieces(const PieceRequest& request, std::vector<RenderPiece
     };
     for (Group& group : groups_) {
         // Only views group: a request for everything gets every chunk on its own.
-        bool whole = group.count > 1 && request.frustum != nullptr && !request.allSubMeshes;
-        for (int k = 0; whole && k < group.count; ++k) {
-            const size_t i = static_cast<size_t>(group.chunks[k]);
-            whole =
-                chosenLevel_[i] == levels_ - 1 &&
-                materialOf(chunks_[i]) == materialOf(chunks_[static_cast<size_t>(group.chunks[0])]);
-        }
-        if (whole) {
-            const Mesh& mesh = groupMesh(group);
+        int material = 0;
+        const int level =
+            group.count > 1 && request.frustum != nullptr && !request.allSubMeshes
+                ? groupLevel(group, request.shadowPass, request.allSubMeshes, material)
+                : -1;
+        if (level >= 0) {
+            const Mesh& mesh = groupMesh(group, level);
             const Bounds world{group.local.center + origin, group.local.extents};
-            out.push_back({&mesh, 0, mesh.indexCount(),
-                           materialOf(chunks_[static_cast<size_t>(group.chunks[0])]), 0, model,
-                           world});
+            out.push_back({&mesh, 0, mesh.indexCount(), material, 0, model, world});
             continue;
         }
         for (int k = 0; k < group.count; ++k) {

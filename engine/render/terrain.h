@@ -65,6 +65,9 @@ public:
     // The material drawn with; null when neither a template nor "Terrain/Splat" exists.
     const std::shared_ptr<Material>& splatMaterial();
     int chunkCount() const { return static_cast<int>(chunks_.size()); }
+    // Chunk meshes built so far: a chunk's finer meshes are built the first time the camera
+    // comes near, which is loading rather than a steady frame.
+    size_t meshesBuilt() const { return meshesBuilt_; }
 
     static std::vector<Terrain*> activeTerrains();
     static Terrain* activeTerrain();
@@ -88,23 +91,30 @@ private:
     void rebuildMaterial();
     void fillControlTextures();
     void rebuildLayerVariants();
-    // 2×2 chunks drawn as one when all of them are in view at the coarsest level with the same
-    // material: the same triangles in a quarter of the draws, for the far ground of wide views.
+    // The coarsest levels, where chunks are cheap enough to draw 2×2 at a time.
+    static constexpr int kGroupedLevels = 3;
+    // 2×2 chunks drawn as one when those in view share one of the grouped levels and a
+    // material: far fewer draws for the far ground of wide views, at the cost of drawing the
+    // group's chunks out of view too (the clip discards them).
     struct Group {
         int chunks[4]{};
         int count = 0;
         Bounds local;
-        std::shared_ptr<Mesh> coarse;
+        // By levels_ - 1 - level.
+        std::shared_ptr<Mesh> coarse[kGroupedLevels];
     };
 
     int chooseLevel(const Chunk& chunk, const Bounds& world, const PieceRequest& request) const;
     const Mesh& chunkMesh(Chunk& chunk, int level);
     void appendChunkMesh(const Chunk& chunk, int level, Mesh& mesh,
                          std::vector<uint32_t>& indices) const;
-    const Mesh& groupMesh(Group& group);
+    const Mesh& groupMesh(Group& group, int level);
+    // The level and material a group draws at as one, or -1 when its chunks must draw alone.
+    int groupLevel(const Group& group, bool shadowPass, bool allSubMeshes, int& material) const;
     void rebuildGroups(int perSide);
 
     std::vector<Chunk> chunks_;
+    size_t meshesBuilt_ = 0;
     std::vector<Group> groups_;
     std::vector<int> chosenLevel_;
     int chunkQuads_ = kChunkQuads;

@@ -22,7 +22,7 @@ const TextLayout& Text::layout(const UiRect& rect, float scale) const {
     const bool same = layoutCount_ > 0 && laidText_ == text && laidRect_ == rect &&
                       laidStyle_ == wanted && layout_.current();
     if (!same) {
-        layout_ = layoutText(text, rect, wanted);
+        layoutText(text, rect, wanted, layout_);
         laidText_ = text;
         laidRect_ = rect;
         laidStyle_ = wanted;

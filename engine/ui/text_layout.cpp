@@ -47,12 +47,6 @@ private:
     SizedFont& font_;
 };
 
-// One line's characters [from, to) of the text.
-struct LineSpan {
-    size_t from;
-    size_t to;
-};
-
 // Greedy word wrap of one paragraph [from, to).
 void wrapParagraph(const std::u32string& s, size_t from, size_t to, float maxWidth, bool wrap,
                    LineMeasure& m, std::vector<LineSpan>& out) {
@@ -115,12 +109,23 @@ float horizontalStart(TextAnchor a, const UiRect& rect, float lineWidth) {
 
 TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle& style) {
     TextLayout layout;
+    layoutText(text, rect, style, layout);
+    return layout;
+}
+
+void layoutText(std::string_view text, const UiRect& rect, const TextStyle& style,
+                TextLayout& layout) {
+    layout.glyphs.clear();
+    layout.atlas = nullptr;
+    layout.atlasVersion = 0;
     layout.font = FontLibrary::font(style.fontStyle, style.pixelSize);
     SizedFont* font = layout.font.get();
     if (font == nullptr) {
-        return layout;
+        layout.lines.clear();
+        return;
     }
-    std::u32string s = decodeUtf8(text);
+    std::u32string& s = layout.decoded;
+    decodeUtf8(text, s);
     std::erase(s, U'\r');
     // Rasterise everything first: a new glyph may grow the atlas, moving every uv.
     for (char32_t c : s) {
@@ -129,7 +134,8 @@ TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle
         }
     }
     LineMeasure m(*font);
-    std::vector<LineSpan> spans;
+    std::vector<LineSpan>& spans = layout.spans;
+    spans.clear();
     size_t from = 0;
     while (true) {
         const size_t nl = s.find(U'\n', from);
@@ -148,13 +154,16 @@ TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle
         std::round(verticalStart(style.alignment, rect, contentHeight) + font->ascent());
     layout.atlas = font->texture();
     layout.atlasVersion = font->atlas().version();
-    for (const LineSpan& span : spans) {
+    // Lines are rewritten in place so a relaid label keeps its buffers.
+    layout.lines.resize(spans.size());
+    for (size_t li = 0; li < spans.size(); ++li) {
+        const LineSpan& span = spans[li];
         size_t end = span.to;
         while (end > span.from && isBlank(s[end - 1])) {
             --end;
         }
-        TextLine line;
-        line.text = encodeUtf8(std::u32string_view(s).substr(span.from, end - span.from));
+        TextLine& line = layout.lines[li];
+        encodeUtf8(std::u32string_view(s).substr(span.from, end - span.from), line.text);
         line.width = m.width(s, span.from, end);
         line.left = std::round(horizontalStart(style.alignment, rect, line.width));
         line.baseline = baseline;
@@ -180,14 +189,18 @@ TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle
             prev = c;
         }
         line.glyphCount = layout.glyphs.size() - line.firstGlyph;
-        layout.lines.push_back(std::move(line));
         baseline += lineHeight;
     }
-    return layout;
 }
 
 std::u32string decodeUtf8(std::string_view text) {
     std::u32string out;
+    decodeUtf8(text, out);
+    return out;
+}
+
+void decodeUtf8(std::string_view text, std::u32string& out) {
+    out.clear();
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
@@ -229,11 +242,16 @@ std::u32string decodeUtf8(std::string_view text) {
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }
-    return out;
 }
 
 std::string encodeUtf8(std::u32string_view text) {
     std::string out;
+    encodeUtf8(text, out);
+    return out;
+}
+
+void encodeUtf8(std::u32string_view text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     for (char32_t cp : text) {
         if (cp < 0x80) {
@@ -252,7 +270,6 @@ std::string encodeUtf8(std::u32string_view text) {
             out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         }
     }
-    return out;
 }
 
 }  // namespace engine

@@ -56,6 +56,12 @@ struct TextLine {
     size_t glyphCount = 0;
 };
 
+// One line's characters [from, to) of the decoded text.
+struct LineSpan {
+    size_t from;
+    size_t to;
+};
+
 // A whole text laid out: every character in reading order, line by line. It holds its font,
 // so the atlas stays while the layout does.
 struct TextLayout {
@@ -67,13 +73,21 @@ struct TextLayout {
     uint64_t atlasVersion = 0;
 
     bool current() const { return font != nullptr && font->atlas().version() == atlasVersion; }
+
+    // Working buffers of the last layout, kept so laying out again reuses them.
+    std::u32string decoded;
+    std::vector<LineSpan> spans;
 };
 
 // Lays out UTF-8 text in a screen rectangle, pixel-aligned, with kerning.
 TextLayout layoutText(std::string_view text, const UiRect& rect, const TextStyle& style);
+// The same into `out`, reusing its buffers.
+void layoutText(std::string_view text, const UiRect& rect, const TextStyle& style, TextLayout& out);
 
 // Invalid bytes decode as U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
+void decodeUtf8(std::string_view text, std::u32string& out);
 std::string encodeUtf8(std::u32string_view text);
+void encodeUtf8(std::u32string_view text, std::string& out);
 
 }  // namespace engine

@@ -73,6 +73,8 @@ TEST_F(MirrorTest, SurfaceThatCannotDrawRendersAndCreatesNothing) {
 TEST_F(MirrorTest, EachViewingCameraGetsItsOwnReflectionCameraUntilDisabled) {
     Camera* first = camera({0, 5, -8}, {30, 0, 0});
     Camera* second = camera({0, 8, -8}, {45, 0, 0}, false);
+    // Side by side: each camera's view shows the surface.
+    second->rect = {0.5f, 0.0f, 0.5f, 1.0f};
     auto* m = mirror<MirrorReflection>();
     frame();
     frame();

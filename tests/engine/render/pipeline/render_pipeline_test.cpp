@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <functional>
 
+#include "engine/render/command_buffer.h"
 #include "engine/render/skybox.h"
 #include "tests/engine/render/pipeline/pipeline_test_support.h"
 
@@ -86,6 +88,58 @@ TEST_F(RenderPipelineTest, PerDrawHookSeesTheCurrentCameraAndNestedRendersRestor
     EXPECT_EQ(device->draws[1].target, 0u);
     EXPECT_EQ(device->draws[1].viewport, (IntRect{0, 0, 640, 360}));
     EXPECT_EQ(mirrorTarget->lastRenderedFrame, RenderStats::frameIndex());
+}
+
+// A camera that a later camera on the same target clears over entirely draws no renderers and
+// triggers no per-draw hooks (so no mirror renders for it), yet keeps its events and command
+// lists; anything short of a full clearing cover leaves it drawing. Drawn first, the would-be
+// cover is the one covered.
+TEST_F(RenderPipelineTest, CameraCoveredByALaterClearingCameraDrawsOnlyItsCommandLists) {
+    struct Case {
+        const char* name;
+        std::function<void(Camera& cover)> change;
+        bool hidden;
+        size_t redDraws;
+    };
+    auto target = std::make_shared<RenderTexture>(64, 64, 16);
+    const auto clears = [](CameraClearFlags f) { return [f](Camera& c) { c.clearFlags = f; }; };
+    const auto rect = [](Rect r) { return [r](Camera& c) { c.rect = r; }; };
+    const Case cases[] = {
+        {"full screen, sky", [](Camera&) {}, true, 1},
+        {"full screen, colour", clears(CameraClearFlags::SolidColor), true, 1},
+        {"wider than the screen", rect({-0.5f, -0.5f, 2.0f, 2.0f}), true, 1},
+        {"clears depth only", clears(CameraClearFlags::Depth), false, 2},
+        {"clears nothing", clears(CameraClearFlags::Nothing), false, 2},
+        {"half the screen", rect({0.0f, 0.0f, 0.5f, 1.0f}), false, 2},
+        {"into a texture", [&](Camera& c) { c.targetTexture = target; }, false, 2},
+        {"drawn first", [](Camera& c) { c.depth = -1.0f; }, false, 1},
+        {"disabled", [](Camera& c) { c.setEnabled(false); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        Camera* under = camera("Under");
+        Camera* cover = camera("Cover", {0, 0, -10}, 1.0f, false);
+        c.change(*cover);
+        MeshRenderer* seen = box("Seen", {0, 0, 0}, material(opaque, kRed));
+        auto* hook = seen->gameObject().addComponent<WillRender>();
+        auto list = std::make_shared<CommandBuffer>("silhouettes");
+        list->drawRenderer(seen, material(opaque, kBlue));
+        under->addCommandBuffer(CameraEvent::AfterEverything, list);
+        std::vector<std::string> events;
+        auto heard = Camera::onPreRender.subscribe(
+            [&](Camera& cam) { events.push_back(cam.gameObject().name()); });
+        device->reset();
+        frame();
+        const bool underSeen =
+            std::find(hook->seen.begin(), hook->seen.end(), under) != hook->seen.end();
+        EXPECT_EQ(underSeen, !c.hidden) << c.name;
+        EXPECT_EQ(colourDraws(kRed), c.redDraws) << c.name;
+        EXPECT_EQ(colourDraws(kBlue), 1u) << c.name << ": the command list still runs";
+        EXPECT_NE(std::find(events.begin(), events.end(), "Under"), events.end()) << c.name;
+        heard.reset();
+        destroyImmediate(&under->gameObject());
+        destroyImmediate(&cover->gameObject());
+        destroyImmediate(&seen->gameObject());
+    }
 }
 
 TEST_F(RenderPipelineTest, OnlyActiveEnabledRenderersOnCulledLayersInViewDraw) {
@@ -179,6 +233,7 @@ TEST_F(RenderPipelineTest, QueuesDrawOpaqueFrontToBackThenSkyThenTransparentBack
 TEST_F(RenderPipelineTest, InvertCullingReachesTheDrawsMadeWhileItIsOn) {
     Camera* normal = camera("Normal", {0, 0, -10}, 0.0f);
     Camera* mirrored = camera("Mirrored", {0, 0, -10}, 1.0f, false);
+    mirrored->clearFlags = CameraClearFlags::Depth;
     box("Box", {0, 0, 0}, material(opaque, kRed));
     const auto pre =
         Camera::onPreRender.subscribe([&](Camera& c) { GL::invertCulling = &c == mirrored; });

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -187,9 +188,9 @@ TEST_F(TerrainTest, LevelsOfDetailKeepATypicalViewNearFiftyThousandTriangles) {
     EXPECT_NEAR(terrain->sampleHeight({321, 0, 654}), 36.0f, 1e-3f);
 }
 
-// Far chunks in 2×2 groups draw as one: the same triangles as chunk by chunk, fewer draws, and
-// groups follow a change of heights.
-TEST_F(TerrainTest, FarChunksDrawInGroupsWithTheSameTriangles) {
+// Far chunks in 2×2 groups draw as one: every chunk seen chunk by chunk is inside a drawn piece,
+// never coarser (no fewer triangles), in fewer draws; groups follow a change of heights.
+TEST_F(TerrainTest, FarChunksDrawInGroupsCoveringEveryChunkNoCoarser) {
     auto data = hills(257, {1000, 120, 1000});
     GameObject* go = GameObject::create("Terrain");
     auto* terrain = go->addComponent<Terrain>();
@@ -197,7 +198,7 @@ TEST_F(TerrainTest, FarChunksDrawInGroupsWithTheSameTriangles) {
     terrain->materialTemplate = material(opaque, kWhite);
     terrain->flush();
 
-    auto count = [&](const Vector3& eye, bool chunkByChunk, size_t& pieces) {
+    auto collect = [&](const Vector3& eye, bool chunkByChunk) {
         const Matrix4x4 view = glm::lookAt(eye, Vector3(500, 0, 500), Vector3(0, 1, 0));
         const Frustum frustum(glm::perspective(1.0f, 16.0f / 9.0f, 1.0f, 3000.0f) * view);
         PieceRequest request;
@@ -207,29 +208,39 @@ TEST_F(TerrainTest, FarChunksDrawInGroupsWithTheSameTriangles) {
         request.allSubMeshes = chunkByChunk;
         std::vector<RenderPiece> out;
         terrain->collectPieces(request, out);
-        pieces = out.size();
-        size_t indices = 0;
-        for (const RenderPiece& p : out) {
-            indices += p.indexCount;
-        }
-        return indices;
+        return out;
     };
-    for (const Vector3& eye : {Vector3(500, 2000, -800), Vector3(500, 80, 20)}) {
-        size_t grouped = 0, single = 0;
-        const size_t a = count(eye, false, grouped);
-        const size_t b = count(eye, true, single);
-        EXPECT_EQ(a, b) << "eye y " << eye.y;
-        EXPECT_LE(grouped, single);
-        if (eye.y > 1000.0f) {
-            EXPECT_LT(grouped * 2, single) << "a view from far away draws mostly groups";
+    auto indices = [](const std::vector<RenderPiece>& pieces) {
+        size_t n = 0;
+        for (const RenderPiece& p : pieces) {
+            n += p.indexCount;
         }
-    }
+        return n;
+    };
+    auto check = [&](const Vector3& eye) {
+        const std::vector<RenderPiece> grouped = collect(eye, false);
+        const std::vector<RenderPiece> single = collect(eye, true);
+        EXPECT_GE(indices(grouped), indices(single)) << "eye y " << eye.y;
+        EXPECT_LE(grouped.size(), single.size()) << "eye y " << eye.y;
+        for (const RenderPiece& chunk : single) {
+            const bool covered = std::any_of(grouped.begin(), grouped.end(), [&](const auto& g) {
+                return glm::all(glm::lessThanEqual(g.bounds.min(), chunk.bounds.min() + 1e-3f)) &&
+                       glm::all(glm::greaterThanEqual(g.bounds.max(), chunk.bounds.max() - 1e-3f));
+            });
+            EXPECT_TRUE(covered) << "eye y " << eye.y << ": a chunk at " << chunk.bounds.center.x
+                                 << ", " << chunk.bounds.center.z;
+        }
+        return std::pair(grouped.size(), single.size());
+    };
+    const auto [farGrouped, farSingle] = check({500, 2000, -800});
+    EXPECT_LT(farGrouped * 2, farSingle) << "a view from far away draws mostly groups";
+    check({500, 80, 20});
+    // Looking away from most of the ground: chunks out of view do not stop their group.
+    check({500, 300, -300});
+
     std::vector<float> raised(257 * 257, 0.9f);
     data->setHeights(0, 0, 257, 257, raised.data());
-    size_t pieces = 0;
-    const size_t after = count({500, 2000, -800}, false, pieces);
-    size_t single = 0;
-    EXPECT_EQ(after, count({500, 2000, -800}, true, single));
+    check({500, 2000, -800});
     EXPECT_GT(terrain->bounds().min().y, 100.0f) << "raised ground";
 }
 

@@ -1,16 +1,22 @@
-// A steady driving frame's camera renders allocate nothing on the heap: level 1 with the buggy
-// at the start, every system of the game running on the null device.
+// A steady driving frame allocates nothing on the heap: level 1 with the buggy climbing,
+// accelerate held, every system of the game running on the null device.
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <sstream>
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include "app/store_commit_system.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/terrain.h"
 #include "game/game_play.h"
 #include "tests/game/driving/driving_scene_fixture.h"
 
@@ -83,52 +89,173 @@ namespace {
 constexpr int kWarmUpFrames = 180;
 constexpr int kCountedFrames = 300;
 
-class SteadyFrame : public DrivingScene {};
+// Where in the frame an allocation happened, in the order the engine runs them.
+enum Stage : size_t {
+    BetweenFrames,  // the clock, main-thread tasks, scene loading, destroys
+    BeginFrame,     // input
+    PhysicsStep,    // physics and the audio clock
+    Scripts,        // start, update, delayed calls, routines, lateUpdate
+    Cameras,        // every camera's render, nested ones included
+    Render,         // the rest of the render systems: the user interface
+    EndOfFrame,     // end-of-frame routines, audio mixing, the store commit
+    StageCount,
+};
+constexpr std::array<const char*, StageCount> kStageNames = {
+    "between frames",          "begin frame", "physics step", "scripts", "camera renders",
+    "render (user interface)", "end of frame"};
 
-// Counts from the outermost camera's pre-render to its post-render: culling, per-draw hooks
-// (the mirror's nested camera included), the shadow pass and the draws. The rest of the frame
-// (scripts, physics, the user interface) is counted and reported alongside.
-TEST_F(SteadyFrame, CameraRendersOfDrivingFramesAllocateNothing) {
+std::array<std::atomic<long>, StageCount> byStage{};
+std::atomic<size_t> stage{BetweenFrames};
+
+void enter(Stage s) {
+    const long before = allocations.exchange(0);
+    byStage[stage.load()].fetch_add(before);
+    stage = s;
+}
+
+// Marks where the frame is: one copy runs before every other system, one after.
+class StageMark : public engine::FrameSystem {
+public:
+    explicit StageMark(bool first) : first_(first) {}
+    void beginFrame() override {
+        if (first_) {
+            enter(BeginFrame);
+        }
+    }
+    void physics(double) override { enter(first_ ? PhysicsStep : Scripts); }
+    void render() override {
+        if (first_) {
+            enter(Render);
+        } else {
+            enter(EndOfFrame);
+        }
+    }
+    void endFrame() override {
+        if (!first_) {
+            enter(BetweenFrames);
+        }
+    }
+
+private:
+    bool first_;
+};
+
+class SteadyFrame : public DrivingScene {
+protected:
+    // Every system the game runs, between the two marks.
+    void SetUp() override {
+        DrivingScene::SetUp();
+        eng->removeSystem(&render);
+        eng->removeSystem(&physics);
+        eng->removeSystem(&input);
+        for (engine::FrameSystem* s : std::initializer_list<engine::FrameSystem*>{
+                 &first, &input, &physics, &audio, &render, &commit, &last}) {
+            eng->addSystem(s);
+        }
+    }
+    void TearDown() override {
+        eng->removeSystem(&first);
+        eng->removeSystem(&audio);
+        eng->removeSystem(&commit);
+        eng->removeSystem(&last);
+        DrivingScene::TearDown();
+    }
+
+    StageMark first{true};
+    StageMark last{false};
+    engine::AudioSystem audio;
+    app::StoreCommitSystem commit;
+};
+
+TEST_F(SteadyFrame, DrivingFramesAllocateNothing) {
     ASSERT_TRUE(startLevel(1, 1));
     ASSERT_TRUE(game::GamePlay::instance);
     game::GamePlay::instance->okObjective();
-    // Standing at the start: on the move the terrain builds each chunk's finer meshes the first
-    // time the camera comes near, which is loading, not the steady frame.
-    // Past the first uploads, the shadow and reflection targets and every list's growth.
+    engine::Input::queueKey(engine::KeyCode::UpArrow, true);
+    // Into the climb, past the first uploads, the shadow and reflection targets, the finer
+    // terrain meshes near the start and every list's growth.
     frames(kWarmUpFrames);
 
     if (const char* n = std::getenv("SLOPESTER_ALLOC_STACKS")) {
         stacksLeft = std::atol(n);
     }
+    // Camera renders are told apart from the rest of the render step by their hooks.
     int depth = 0;
-    long inCameras = 0;
-    long atStart = 0;
+    Stage outside = Render;
     engine::Subscription pre = engine::Camera::onPreRender.subscribe([&](engine::Camera&) {
         if (depth++ == 0) {
-            atStart = allocations.load();
-            counting = true;
+            outside = static_cast<Stage>(stage.load());
+            enter(Cameras);
         }
     });
     engine::Subscription post = engine::Camera::onPostRender.subscribe([&](engine::Camera&) {
         if (--depth == 0) {
-            counting = false;
-            inCameras += allocations.load() - atStart;
+            enter(outside);
         }
     });
-    frames(kCountedFrames);
+    engine::GameObject* car = game::GamePlay::instance->shownCar();
+    ASSERT_NE(car, nullptr);
+    const engine::Vector3 from = car->transform().position();
+    for (auto& n : byStage) {
+        n = 0;
+    }
+    allocations = 0;
+    stage = BetweenFrames;
+    engine::Terrain* terrain = engine::Terrain::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    int loadingFrames = 0;
+    long inLoadingFrames = 0;
+    counting = true;
+    for (int i = 0; i < kCountedFrames; ++i) {
+        std::array<long, StageCount> before{};
+        for (size_t k = 0; k < StageCount; ++k) {
+            before[k] = byStage[k];
+        }
+        const size_t built = terrain->meshesBuilt();
+        frames(1);
+        enter(BetweenFrames);
+        if (terrain->meshesBuilt() != built) {
+            // Terrain coming into detail: loading, told apart from the steady frames.
+            ++loadingFrames;
+            for (size_t k = 0; k < StageCount; ++k) {
+                inLoadingFrames += byStage[k] - before[k];
+                byStage[k] = before[k];
+            }
+        }
+    }
+    counting = false;
     pre.reset();
     post.reset();
-    EXPECT_EQ(inCameras, 0) << "heap allocations in the camera renders of " << kCountedFrames
-                            << " driving frames";
 
-    stacksLeft = 0;
-    allocations = 0;
-    counting = true;
-    frames(kCountedFrames);
-    counting = false;
-    RecordProperty("whole_frame_allocations", static_cast<int>(allocations.load()));
-    std::printf("whole frames: %ld heap allocations over %d frames\n", allocations.load(),
-                kCountedFrames);
+    // Draws may still fill first-use caches (a glyph seen for the first time, a material
+    // variant's uniforms), a few times a run; every other stage allocates nothing.
+    constexpr long kFirstUseAllowance = kCountedFrames / 10;
+    long total = 0;
+    long outsideDraws = 0;
+    std::ostringstream where;
+    for (size_t i = 0; i < StageCount; ++i) {
+        total += byStage[i];
+        if (i != Cameras && i != Render) {
+            outsideDraws += byStage[i];
+        }
+        if (byStage[i] != 0) {
+            where << "\n  " << kStageNames[i] << ": " << byStage[i];
+        }
+    }
+    const std::string report =
+        where.str() + "\n(SLOPESTER_ALLOC_STACKS=N prints the first N stacks)";
+    EXPECT_EQ(outsideDraws, 0) << "heap allocations over " << kCountedFrames - loadingFrames
+                               << " steady driving frames, by stage:" << report;
+    EXPECT_LE(total, kFirstUseAllowance)
+        << "heap allocations over " << kCountedFrames - loadingFrames
+        << " steady driving frames, by stage:" << report;
+    RecordProperty("steady_frame_allocations", static_cast<int>(total));
+    std::printf("%ld heap allocations over %d steady driving frames\n", total,
+                kCountedFrames - loadingFrames);
+    // Most frames drive over terrain already in detail.
+    EXPECT_LT(loadingFrames, kCountedFrames / 10) << inLoadingFrames << " allocations";
+    // Climbing, not parked: the frames counted are the ones a player drives.
+    EXPECT_GT(glm::length(car->transform().position() - from), 10.0f);
 }
 
 }  // namespace
