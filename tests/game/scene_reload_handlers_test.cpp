@@ -13,9 +13,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
-#include "game/game_over_simulation.h"
-#include "game_fixture.h"
+#include "game/driving/game_over_simulation.h"
 #include "platform/ads/reward_events.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 
