@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kNpaKey = "npa";
 
 // SDK reports arrive on the SDK's own thread; the event is raised in a later frame on the main
-// thread, and not at all once the component is gone.
+// thread, and not at all once the component is gone. The ad objects are the component's own, so
+// their relays live as long as they do.
 template <class... Args>
 auto relay(engine::Ref<Admob> self, engine::Event<Args...> Admob::*event) {
     return [self, event](Args... args) {
@@ -79,7 +80,8 @@ platform::AdRequest Admob::CreateAdRequest() {
 void Admob::ShowBannerAd() {
     AdBanner = std::make_shared<platform::BannerView>(idBanner, platform::AdSize{320, 50},
                                                       platform::AdPosition::Top);
-    AdBanner->onAdOpening.subscribe(relay(engine::Ref<Admob>(this), &Admob::OnBannerAdOpening));
+    AdBanner->onAdOpening.subscribeForever(
+        relay(engine::Ref<Admob>(this), &Admob::OnBannerAdOpening));
     AdBanner->loadAd(CreateAdRequest());
 }
 
@@ -92,11 +94,11 @@ void Admob::DestroyBannerAd() {
 void Admob::RequestInterstitialAd() {
     AdInterstitial = std::make_shared<platform::InterstitialAd>(idInterstitial);
     const engine::Ref<Admob> self(this);
-    AdInterstitial->onAdClosed.subscribe(relay(self, &Admob::OnInterstitialAdClosed));
-    AdInterstitial->onAdOpening.subscribe(relay(self, &Admob::OnInterstitialAdOpening));
-    AdInterstitial->onAdFailedToLoad.subscribe(
+    AdInterstitial->onAdClosed.subscribeForever(relay(self, &Admob::OnInterstitialAdClosed));
+    AdInterstitial->onAdOpening.subscribeForever(relay(self, &Admob::OnInterstitialAdOpening));
+    AdInterstitial->onAdFailedToLoad.subscribeForever(
         [r = relay(self, &Admob::OnInterstitialAdFailedToLoad)](const platform::AdError&) { r(); });
-    AdInterstitial->onAdLoaded.subscribe(relay(self, &Admob::OnInterstitialAdLoaded));
+    AdInterstitial->onAdLoaded.subscribeForever(relay(self, &Admob::OnInterstitialAdLoaded));
     AdInterstitial->loadAd(CreateAdRequest());
 }
 
@@ -115,12 +117,12 @@ void Admob::DestroyInterstitialAd() {
 void Admob::RequestRewardAd() {
     AdReward = std::make_shared<platform::RewardedAd>(idReward);
     const engine::Ref<Admob> self(this);
-    AdReward->onAdClosed.subscribe(relay(self, &Admob::OnRewardAdClosed));
-    AdReward->onAdOpening.subscribe(relay(self, &Admob::OnRewardAdOpening));
-    AdReward->onAdFailedToLoad.subscribe(
+    AdReward->onAdClosed.subscribeForever(relay(self, &Admob::OnRewardAdClosed));
+    AdReward->onAdOpening.subscribeForever(relay(self, &Admob::OnRewardAdOpening));
+    AdReward->onAdFailedToLoad.subscribeForever(
         [r = relay(self, &Admob::OnRewardAdFailedToLoad)](const platform::AdError&) { r(); });
-    AdReward->onAdLoaded.subscribe(relay(self, &Admob::OnRewardAdLoaded));
-    AdReward->onUserEarnedReward.subscribe(relay(self, &Admob::OnRewardAdWatched));
+    AdReward->onAdLoaded.subscribeForever(relay(self, &Admob::OnRewardAdLoaded));
+    AdReward->onUserEarnedReward.subscribeForever(relay(self, &Admob::OnRewardAdWatched));
     AdReward->loadAd(CreateAdRequest());
 }
 

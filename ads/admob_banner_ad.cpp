@@ -11,12 +11,12 @@ void AdmobBannerAd::start() {
         return;
     }
     const engine::Ref<Admob> ad = admob;
-    a->OnInitComplete.subscribe([ad] {
+    initComplete_ = a->OnInitComplete.subscribe([ad] {
         if (ad) {
             ad->ShowBannerAd();
         }
     });
-    a->OnBannerAdOpening.subscribe([] { engine::Log::info("Banner ad is clicked"); });
+    opening_ = a->OnBannerAdOpening.subscribe([] { engine::Log::info("Banner ad is clicked"); });
 }
 
 void AdmobBannerAd::reflect(engine::Reflector& r) {

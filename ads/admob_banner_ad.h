@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/admob.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 
 namespace ads {
@@ -13,6 +14,10 @@ public:
 
     void start() override;
     void reflect(engine::Reflector& r) override;
+
+private:
+    engine::Subscription initComplete_;
+    engine::Subscription opening_;
 };
 
 }  // namespace ads

@@ -6,14 +6,14 @@ namespace ads {
 void AdmobInterstitialAd::start() {
     const engine::Ref<Admob> ad = admob;
     if (ad) {
-        ad->OnInitComplete.subscribe([ad] {
+        initComplete_ = ad->OnInitComplete.subscribe([ad] {
             if (ad) {
                 ad->RequestInterstitialAd();
             }
         });
     }
     if (gameoverSimulator) {
-        gameoverSimulator->OnGameover.subscribe([ad] {
+        gameOver_ = gameoverSimulator->OnGameover.subscribe([ad] {
             if (ad) {
                 ad->ShowInterstitialAd();
             }

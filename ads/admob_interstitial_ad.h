@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/admob.h"
+#include "engine/core/event.h"
 #include "engine/core/game_over_source.h"
 #include "engine/core/ref.h"
 
@@ -15,6 +16,10 @@ public:
 
     void start() override;
     void reflect(engine::Reflector& r) override;
+
+private:
+    engine::Subscription initComplete_;
+    engine::Subscription gameOver_;
 };
 
 }  // namespace ads

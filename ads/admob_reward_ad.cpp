@@ -9,11 +9,11 @@ void AdmobRewardAd::start() {
     const engine::Ref<AdmobRewardAd> self(this);
     look_.bind(uiWatchAdButton.get());
     if (uiWatchAdButton) {
-        uiWatchAdButton->onClick.subscribe([self] {
+        subscriptions_.push_back(uiWatchAdButton->onClick.subscribe([self] {
             if (self) {
                 self->clicked();
             }
-        });
+        }));
     }
     if (!admob) {
         return;
@@ -29,17 +29,20 @@ void AdmobRewardAd::start() {
     if (admob->initComplete()) {
         RequestNextAd();
     } else {
-        admob->OnInitComplete.subscribe(call(&AdmobRewardAd::RequestNextAd));
+        subscriptions_.push_back(
+            admob->OnInitComplete.subscribe(call(&AdmobRewardAd::RequestNextAd)));
     }
-    admob->OnRewardAdLoaded.subscribe(call(&AdmobRewardAd::loaded));
-    admob->OnRewardAdFailedToLoad.subscribe(call(&AdmobRewardAd::failedToLoad));
+    subscriptions_.push_back(admob->OnRewardAdLoaded.subscribe(call(&AdmobRewardAd::loaded)));
+    subscriptions_.push_back(
+        admob->OnRewardAdFailedToLoad.subscribe(call(&AdmobRewardAd::failedToLoad)));
     // Skipped or watched, a shown ad is spent.
-    admob->OnRewardAdClosed.subscribe(call(&AdmobRewardAd::RequestNextAd));
-    admob->OnRewardAdWatched.subscribe([self](const platform::Reward&) {
+    subscriptions_.push_back(
+        admob->OnRewardAdClosed.subscribe(call(&AdmobRewardAd::RequestNextAd)));
+    subscriptions_.push_back(admob->OnRewardAdWatched.subscribe([self](const platform::Reward&) {
         if (self) {
             self->watched();
         }
-    });
+    }));
 }
 
 void AdmobRewardAd::RequestNextAd() {

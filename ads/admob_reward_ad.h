@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "ads/admob.h"
 #include "ads/rewarded_offer_look.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/ui/button.h"
 
@@ -32,6 +35,7 @@ private:
     void watched();
 
     RewardedOfferLook look_;
+    std::vector<engine::Subscription> subscriptions_;
 };
 
 }  // namespace ads

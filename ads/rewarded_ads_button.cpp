@@ -15,11 +15,6 @@ void RewardedAdsButton::awake() {
 }
 
 void RewardedAdsButton::onDestroy() {
-    if (engine::Button* b = _showAdButton.get()) {
-        for (auto id : clickHandlers_) {
-            b->onClick.unsubscribe(id);
-        }
-    }
     clickHandlers_.clear();
 }
 

@@ -42,7 +42,7 @@ public:
     void reflect(engine::Reflector& r) override;
 
 private:
-    std::vector<engine::Event<>::Id> clickHandlers_;
+    std::vector<engine::Subscription> clickHandlers_;
 };
 
 }  // namespace ads

@@ -16,7 +16,7 @@ void RewardedVideoOffer::start() {
     }
     const engine::Ref<RewardedVideoOffer> self(this);
     // Runs after the scene's own binding has started the show: the video is spent.
-    button->onClick.subscribe([self] {
+    click_ = button->onClick.subscribe([self] {
         if (self) {
             self->look_.show(false);
             self->sinceAsked_ = 0.0f;

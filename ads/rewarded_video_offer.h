@@ -5,6 +5,7 @@
 #include "ads/rewarded_offer_look.h"
 #include "ads/video.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
 namespace ads {
 
@@ -27,6 +28,7 @@ public:
 private:
     RewardedOfferLook look_;
     float sinceAsked_ = kPollSeconds;
+    engine::Subscription click_;
 };
 
 }  // namespace ads

@@ -128,7 +128,7 @@ void VehicleController::onDestroy() {
 
 void VehicleController::subscribe() {
     engine::PhysicsWorld* world = engine::PhysicsWorld::current();
-    if (!worldAlive_.expired() && world == world_) {
+    if (step_.active() && world == world_) {
         return;
     }
     // The world we stepped with is gone or another one took over.
@@ -137,23 +137,17 @@ void VehicleController::subscribe() {
     if (world == nullptr) {
         return;
     }
-    auto token = std::make_shared<int>(0);
-    worldAlive_ = token;
     world_ = world;
-    subscription_ = world->beforeStep.subscribe([this, token](float dt) { beforeStep(dt); });
+    step_ = world->beforeStep.subscribe([this](float dt) { beforeStep(dt); });
 }
 
 void VehicleController::unsubscribe() {
-    if (!worldAlive_.expired()) {
-        world_->beforeStep.unsubscribe(subscription_);
-    }
-    worldAlive_.reset();
+    step_.reset();
     world_ = nullptr;
-    subscription_ = 0;
 }
 
 void VehicleController::releaseRig() {
-    if (rig_ && worldAlive_.expired()) {
+    if (rig_ && !step_.active()) {
         rig_->forgetWorld();
     }
     rig_.reset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/physics/rigidbody.h"
 #include "vehicle/drive_input.h"
@@ -112,9 +113,8 @@ private:
     bool driverless_ = false;
     int64_t inputFrame_ = -1;
     engine::PhysicsWorld* world_ = nullptr;
-    // Held only by the world's step handler: expires when the world (and its event) is gone.
-    std::weak_ptr<int> worldAlive_;
-    int subscription_ = 0;
+    // Our handler on world_'s step; inactive once that world (and its event) is gone.
+    engine::Subscription step_;
     bool missingBodyTold_ = false;
     bool live_ = false;
     bool reversing_ = false;

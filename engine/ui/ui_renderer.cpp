@@ -183,7 +183,7 @@ void installUiOverlay() {
         return;
     }
     installed = true;
-    RenderSystem::onOverlay.subscribe([] {
+    RenderSystem::onOverlay.subscribeForever([] {
         if (RenderDevice* device = RenderDevice::current()) {
             drawUi(*device);
         }

@@ -39,13 +39,13 @@ void VehicleSelection::awake() {
     instance = this;
     // Only the newest garage pays out, as it is the one on screen.
     const engine::Ref<VehicleSelection> self(this);
-    rewardGrantedId_ = platform::rewardGranted().subscribe([self] {
+    rewardGranted_ = platform::rewardGranted().subscribe([self] {
         if (self && instance == self.get()) {
             // The grant shows the success panel itself.
             self->GiveReward();
         }
     });
-    rewardFailedId_ = platform::rewardFailed().subscribe([self] {
+    rewardFailed_ = platform::rewardFailed().subscribe([self] {
         if (self && instance == self.get()) {
             setActive(self->RewardedFailed, true);
         }
@@ -53,8 +53,8 @@ void VehicleSelection::awake() {
 }
 
 void VehicleSelection::onDestroy() {
-    platform::rewardGranted().unsubscribe(rewardGrantedId_);
-    platform::rewardFailed().unsubscribe(rewardFailedId_);
+    rewardGranted_.reset();
+    rewardFailed_.reset();
 }
 
 void VehicleSelection::onEnable() {

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
@@ -101,8 +102,8 @@ private:
     // The after-purchase cash text is up and the next refresh leaves it to be drawn once.
     bool keepPurchaseCash_ = false;
     // The rewarded videos' outcomes, heard while this garage lives.
-    int rewardGrantedId_ = 0;
-    int rewardFailedId_ = 0;
+    engine::Subscription rewardGranted_;
+    engine::Subscription rewardFailed_;
 };
 
 }  // namespace game

@@ -38,7 +38,8 @@ engine::Ref<engine::GameObject> AdOverlay::banner(const std::string& text,
         engine::createUiObject("Banner", *r, {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -kBannerHeight / 2},
                                {kBannerWidth, kBannerHeight});
     view->addComponent<engine::Image>()->color = {0.95f, 0.75f, 0.1f, 1.0f};
-    view->addComponent<engine::Button>()->onClick.subscribe(std::move(onTap));
+    // Each button is the overlay's own, so its handler goes with it.
+    view->addComponent<engine::Button>()->onClick.subscribeForever(std::move(onTap));
     label(*view, text, 18);
     return r;
 }
@@ -53,7 +54,7 @@ engine::Ref<engine::GameObject> AdOverlay::fullScreen(const std::string& text,
     engine::GameObject* close =
         engine::createUiObject("Close", *r, {1.0f, 1.0f}, {1.0f, 1.0f}, {-80, -50}, {140, 64});
     close->addComponent<engine::Image>()->color = {0.8f, 0.2f, 0.2f, 1.0f};
-    close->addComponent<engine::Button>()->onClick.subscribe(std::move(onClose));
+    close->addComponent<engine::Button>()->onClick.subscribeForever(std::move(onClose));
     label(*close, "Close", 26);
     return r;
 }

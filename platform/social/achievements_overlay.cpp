@@ -66,7 +66,9 @@ void AchievementsOverlay::show(const std::vector<Achievement>& achievements, boo
     engine::GameObject* close =
         engine::createUiObject("Close", *panel, {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 60}, {220, 72});
     close->addComponent<engine::Image>()->color = {0.25f, 0.55f, 0.9f, 1.0f};
-    close->addComponent<engine::Button>()->onClick.subscribe([] { AchievementsOverlay::hide(); });
+    // The button is the overlay's own, so its handler goes with it.
+    close->addComponent<engine::Button>()->onClick.subscribeForever(
+        [] { AchievementsOverlay::hide(); });
     label("CloseText", *close, -36, "Close", 28, white);
 }
 

@@ -17,15 +17,6 @@ namespace rendering {
 using engine::Matrix4x4;
 using engine::Vector3;
 
-MobileShadow::~MobileShadow() {
-    // The camera hooks are process-wide: a shadow destroyed without being disabled first (its
-    // world torn down at once) must not leave them calling into freed memory.
-    if (subscribed_) {
-        engine::Camera::onPreRender.unsubscribe(preId_);
-        engine::Camera::onPostRender.unsubscribe(postId_);
-    }
-}
-
 void MobileShadow::reflect(engine::Reflector& r) {
     r.field("root", root)
         .field("plane", plane)
@@ -60,12 +51,11 @@ void MobileShadow::awake() {
 }
 
 void MobileShadow::onEnable() {
-    if (!subscribed_) {
-        preId_ = engine::Camera::onPreRender.subscribe(
+    if (!preRender_) {
+        preRender_ = engine::Camera::onPreRender.subscribe(
             [this](engine::Camera& cam) { OnCamPreRender(cam); });
-        postId_ = engine::Camera::onPostRender.subscribe(
+        postRender_ = engine::Camera::onPostRender.subscribe(
             [this](engine::Camera& cam) { OnCamPostRender(cam); });
-        subscribed_ = true;
     }
     if (camera) {
         camera->addCommandBuffer(engine::CameraEvent::AfterEverything, command);
@@ -73,11 +63,8 @@ void MobileShadow::onEnable() {
 }
 
 void MobileShadow::onDisable() {
-    if (subscribed_) {
-        engine::Camera::onPreRender.unsubscribe(preId_);
-        engine::Camera::onPostRender.unsubscribe(postId_);
-        subscribed_ = false;
-    }
+    preRender_.reset();
+    postRender_.reset();
     if (camera) {
         camera->removeCommandBuffer(engine::CameraEvent::AfterEverything, command);
     }

@@ -26,8 +26,6 @@ namespace rendering {
 class MobileShadow : public engine::Script {
     ENGINE_COMPONENT(MobileShadow)
 public:
-    ~MobileShadow() override;
-
     engine::Ref<engine::Transform> root;
     engine::Ref<engine::MeshRenderer> plane;
     engine::Ref<engine::Transform> direction;
@@ -56,9 +54,9 @@ public:
                                                        const engine::Vector3& dir);
 
 private:
-    bool subscribed_ = false;
-    engine::Event<engine::Camera&>::Id preId_ = 0;
-    engine::Event<engine::Camera&>::Id postId_ = 0;
+    // The camera hooks are process-wide: the handles end them when disabled or destroyed.
+    engine::Subscription preRender_;
+    engine::Subscription postRender_;
 };
 
 }  // namespace rendering

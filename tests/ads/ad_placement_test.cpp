@@ -37,7 +37,9 @@ protected:
              {&admob->OnInitComplete, &admob->OnBannerAdOpening, &admob->OnInterstitialAdLoaded,
               &admob->OnInterstitialAdFailedToLoad, &admob->OnInterstitialAdOpening,
               &admob->OnInterstitialAdClosed}) {
-            e->subscribe([this] { offMainThread += engine::MainThread::isMainThread() ? 0 : 1; });
+            // The component goes with this fixture's scene.
+            e->subscribeForever(
+                [this] { offMainThread += engine::MainThread::isMainThread() ? 0 : 1; });
         }
     }
     static bool shown(const char* overlay) { return engine::GameObject::find(overlay) != nullptr; }
@@ -50,7 +52,7 @@ protected:
 TEST_F(AdPlacementTest, BannerAndInterstitialLoadAfterTheStartAndGameOverShowsItOnce) {
     place(true, true);
     int initEvents = 0;
-    admob->OnInitComplete += [&] { ++initEvents; };
+    const auto counted = admob->OnInitComplete.subscribe([&] { ++initEvents; });
     frames(1);
     EXPECT_EQ(platform::MobileAds::initializeCount(), 1);
     EXPECT_EQ(platform::MobileAds::requestConfiguration().tagForChildDirectedTreatment,
@@ -97,7 +99,7 @@ TEST_F(AdPlacementTest, NoFillShowsNothingAndTheGameGoesOn) {
     use(c);
     place(true, true);
     int failed = 0;
-    admob->OnInterstitialAdFailedToLoad += [&] { ++failed; };
+    const auto counted = admob->OnInterstitialAdFailedToLoad.subscribe([&] { ++failed; });
     seconds(c.initDelay + 1.2);
     EXPECT_EQ(failed, 1);
     EXPECT_FALSE(shown("Ad Banner"));

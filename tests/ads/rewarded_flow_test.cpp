@@ -86,13 +86,13 @@ TEST_F(RewardedFlowTest, MobileRewardGrantsExactly400WhateverTheAmountOnlyWhenWa
         flow->uiWatchAdButton = labelledButton("WatchVideo", "FREE");
         int offMainThread = 0;
         int watchedEvents = 0;
-        admob->OnRewardAdWatched += [&](const platform::Reward& r) {
+        const auto watched = admob->OnRewardAdWatched.subscribe([&](const platform::Reward& r) {
             EXPECT_EQ(r.amount, 77);
             ++watchedEvents;
             offMainThread += engine::MainThread::isMainThread() ? 0 : 1;
-        };
-        admob->OnRewardAdLoaded +=
-            [&] { offMainThread += engine::MainThread::isMainThread() ? 0 : 1; };
+        });
+        const auto loaded = admob->OnRewardAdLoaded.subscribe(
+            [&] { offMainThread += engine::MainThread::isMainThread() ? 0 : 1; });
         seconds(sim.initDelay + 1.2);
         EXPECT_EQ(flow->uiWatchAdButton->interactable(), c.fill);
         flow->uiWatchAdButton->click();
@@ -138,7 +138,7 @@ TEST_F(RewardedFlowTest, GarageVideoButtonsWaitForAVideoAndComeBackByThemselves)
     freeOffer->uiWatchAdButton = labelledButton("WatchVideo", "FREE $400");
     auto* player = make<ads::Video>("Video");
     engine::Button* video = labelledButton("WatchVideoOffer", "VIDEO $400");
-    video->onClick.subscribe([player] { player->ShowRewardedAd(); });
+    video->onClick.subscribeForever([player] { player->ShowRewardedAd(); });
     video->gameObject().addComponent<ads::RewardedVideoOffer>();
     engine::Text* freeLabel =
         freeOffer->uiWatchAdButton->gameObject().getComponentInChildren<engine::Text>();

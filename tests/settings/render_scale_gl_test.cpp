@@ -78,13 +78,13 @@ TEST_F(RenderScaleGlTest, ViewportsKeepTheirShareOfTheScreen) {
 
 TEST_F(RenderScaleGlTest, OverlayIsDrawnAtDisplaySizeAfterTheStretch) {
     // A one-pixel column drawn by the overlay survives intact: it is not part of the scaled image.
-    const auto handle = RenderSystem::onOverlay.subscribe([this] {
+    auto handle = RenderSystem::onOverlay.subscribe([this] {
         device().setViewport({kWidth / 2, 0, 1, kHeight});
         device().clear(true, false, kWhite);
     });
     fullScreenAt(0.5f);
     frame();
-    RenderSystem::onOverlay.unsubscribe(handle);
+    handle.reset();
     const std::vector<uint8_t> image = screen();
     EXPECT_TRUE(near(pixel(image, kWidth / 2, kHeight / 2), rgb(kWhite)));
     EXPECT_FALSE(near(pixel(image, kWidth / 2 - 1, kHeight / 2), rgb(kWhite)));

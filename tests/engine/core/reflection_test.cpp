@@ -194,7 +194,7 @@ TEST_F(ReflectionTest, OperationsConvertTheirArgumentOrReportWhyNot) {
 TEST_F(ReflectionTest, PropertyValuesGoThroughTheComponentsSetter) {
     Slider* slider = GameObject::create("Slider")->addComponent<Slider>();
     std::vector<float> changes;
-    slider->onValueChanged += [&](float v) { changes.push_back(v); };
+    const auto changed = slider->onValueChanged.subscribe([&](float v) { changes.push_back(v); });
     struct Case {
         std::vector<std::pair<std::string, json>> fields;  // applied in the order listed
         float value;

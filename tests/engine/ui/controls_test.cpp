@@ -48,10 +48,10 @@ TEST_F(ControlsTest, ClickCallsBoundOperationsThenRuntimeListeners) {
     Button* button = makeButton("Play", {0, 0});
     set(*button, "onClick", json::array({binding("Add", 3), binding("Click")}));
     int heard = 0;
-    button->onClick += [&] {
+    const auto clicked = button->onClick.subscribe([&] {
         ++heard;
         EXPECT_EQ(menu->added.size(), static_cast<size_t>(heard)) << "bindings run first";
-    };
+    });
     const Vector2 centre = *uiScreenCenter(button->gameObject());
 
     Input::queueMouseButton(0, true, centre);
@@ -172,7 +172,7 @@ TEST_F(ControlsTest, ToggleFlipsOnTapAndPassesItsState) {
     toggle->graphic = mark;
     set(*toggle, "onValueChanged", json::array({binding("Flag")}));
     std::vector<bool> heard;
-    toggle->onValueChanged += [&](bool on) { heard.push_back(on); };
+    const auto changed = toggle->onValueChanged.subscribe([&](bool on) { heard.push_back(on); });
     ASSERT_TRUE(toggle->isOn());
 
     tapOn(box->gameObject());
@@ -199,7 +199,7 @@ TEST_F(ControlsTest, DropdownValueRefreshesItsCaptionAndItsListPicks) {
     set(*dropdown, "options", json::array({"Low", "Medium", "High"}));
     set(*dropdown, "onValueChanged", json::array({binding("Add")}));
     std::vector<int> heard;
-    dropdown->onValueChanged += [&](int v) { heard.push_back(v); };
+    const auto changed = dropdown->onValueChanged.subscribe([&](int v) { heard.push_back(v); });
 
     dropdown->setValue(2);
     EXPECT_EQ(caption->text, "High");
@@ -253,7 +253,7 @@ TEST_F(ControlsTest, SliderFollowsThePointerInsideItsRangeAndFill) {
     slider->maxValue = 10;
     set(*slider, "onValueChanged", json::array({binding("Level")}));
     std::vector<float> heard;
-    slider->onValueChanged += [&](float v) { heard.push_back(v); };
+    const auto changed = slider->onValueChanged.subscribe([&](float v) { heard.push_back(v); });
 
     Input::queueMouseButton(0, true, {550, 360});  // a quarter of the fill area
     frames();

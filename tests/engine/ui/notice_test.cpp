@@ -30,7 +30,7 @@ TEST_F(NoticeTest, ScriptsReadItAndTapsGoThroughToTheScreenBeneath) {
     backdrop->addComponent<RectTransform>()->stretchToParent();
     backdrop->addComponent<Image>();
     int taps = 0;
-    backdrop->addComponent<Button>()->onClick += [&taps] { ++taps; };
+    const auto tapped = backdrop->addComponent<Button>()->onClick.subscribe([&taps] { ++taps; });
     Notice::show("Progress can't be saved right now");
     frames();
 

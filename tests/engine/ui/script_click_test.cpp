@@ -25,7 +25,8 @@ protected:
         set(*play, "onClick",
             nlohmann::json::array(
                 {{{"target", "/Canvas/Menu"}, {"type", "Counter"}, {"op", "Add"}, {"arg", 3}}}));
-        play->onClick += [this] { ++menu->clicks; };
+        // The button goes with this fixture's scene.
+        play->onClick.subscribeForever([this] { ++menu->clicks; });
         imageAt("Title", canvas, {0, 250}, {400, 80})->gameObject().addComponent<Text>();
     }
 

@@ -145,7 +145,7 @@ TEST_F(LevelGoal, WithoutAControllerTheGoalIsNotUsedUp) {
 TEST_F(LevelGoal, GameoverTwiceRaisesOnceAndReloadsBuildPositionOneAfterThreeSeconds) {
     drive(2, 3);
     int raised = 0;
-    gameOver().OnGameover += [&raised] { ++raised; };
+    const auto counted = gameOver().OnGameover.subscribe([&raised] { ++raised; });
     gameOver().Gameover();
     gameOver().Gameover();
     EXPECT_EQ(raised, 1);

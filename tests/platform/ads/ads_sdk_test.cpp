@@ -62,16 +62,18 @@ protected:
 struct Recorder {
     std::vector<std::string> events;
     bool allOffMainThread = true;
+    std::vector<engine::Subscription> heard;
     void add(const std::string& e) {
         events.push_back(e);
         allOffMainThread = allOffMainThread && !engine::MainThread::isMainThread();
     }
     void attach(FullScreenMobileAd& ad) {
-        ad.onAdLoaded += [this] { add("loaded"); };
-        ad.onAdFailedToLoad += [this](const AdError&) { add("failed"); };
-        ad.onAdOpening += [this] { add("opening"); };
-        ad.onAdClosed += [this] { add("closed"); };
-        ad.onAdFailedToShow += [this](const AdError&) { add("show failed"); };
+        heard.push_back(ad.onAdLoaded.subscribe([this] { add("loaded"); }));
+        heard.push_back(ad.onAdFailedToLoad.subscribe([this](const AdError&) { add("failed"); }));
+        heard.push_back(ad.onAdOpening.subscribe([this] { add("opening"); }));
+        heard.push_back(ad.onAdClosed.subscribe([this] { add("closed"); }));
+        heard.push_back(
+            ad.onAdFailedToShow.subscribe([this](const AdError&) { add("show failed"); }));
     }
 };
 
@@ -154,10 +156,10 @@ TEST_F(AdsSdkTest, RewardedAdReportsEachViewerOutcome) {
         Recorder rec;
         rec.attach(*ad);
         int rewards = 0;
-        ad->onUserEarnedReward += [&](const Reward& r) {
+        const auto earned = ad->onUserEarnedReward.subscribe([&](const Reward& r) {
             rec.add("reward");
             rewards += r.amount == 55 ? 1 : 100;
-        };
+        });
         ad->loadAd(AdRequest{});
         seconds(0.9);
         EXPECT_FALSE(ad->isLoaded());
@@ -192,10 +194,10 @@ TEST_F(AdsSdkTest, BannerShowsOnceLoadedReportsTapsAndLeavesWhenDestroyed) {
     auto banner = std::make_shared<BannerView>("b", AdSize{320, 50}, AdPosition::Top);
     int opened = 0;
     bool offMain = false;
-    banner->onAdOpening += [&] {
+    const auto opening = banner->onAdOpening.subscribe([&] {
         ++opened;
         offMain = !engine::MainThread::isMainThread();
-    };
+    });
     banner->loadAd(AdRequest{false, {{"npa", "1"}}});
     EXPECT_FALSE(banner->isShown());
     seconds(config.mobileDefault.loadDelay + 0.1);
@@ -344,13 +346,13 @@ TEST_F(AdsSdkTest, SameCallsGiveTheSameReportsOnTheSameFrames) {
         const int64_t start = engine::Time::frameCount();
         auto ad = std::make_shared<RewardedAd>("u");
         std::weak_ptr<RewardedAd> weak = ad;
-        ad->onAdLoaded += [weak] {
+        ad->onAdLoaded.subscribeForever([weak] {
             MobileAds::runOnMainThread([weak] {
                 if (auto a = weak.lock()) {
                     a->show();
                 }
             });
-        };
+        });
         ad->loadAd(AdRequest{});
         seconds(6.0);
         std::vector<std::string> lines;

@@ -24,9 +24,7 @@ protected:
         }
     }
     void TearDown() override {
-        if (engine_) {
-            Camera::onPreRender.unsubscribe(hook_);
-        }
+        hook_.reset();
         SceneGlTest::TearDown();
     }
 
@@ -42,7 +40,7 @@ protected:
     }
 
     int renders_ = 0;
-    engine::Event<Camera&>::Id hook_ = 0;
+    engine::Subscription hook_;
 };
 
 TEST_F(MirrorTest, SurfaceThatCannotDrawRendersAndCreatesNothing) {

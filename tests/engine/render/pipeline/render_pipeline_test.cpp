@@ -31,15 +31,15 @@ TEST_F(RenderPipelineTest, CamerasRenderByDepthThenEnableOrderWithEventsAroundEa
     Camera* off = camera("Off", {0, 0, -10}, -5.0f, false);
     off->setEnabled(false);
     std::vector<std::string> events;
-    Camera::onPreRender += [&](Camera& cam) {
+    const auto pre = Camera::onPreRender.subscribe([&](Camera& cam) {
         EXPECT_EQ(Camera::current(), &cam);
         events.push_back("pre " + cam.gameObject().name());
-    };
-    Camera::onPostRender += [&](Camera& cam) {
+    });
+    const auto post = Camera::onPostRender.subscribe([&](Camera& cam) {
         EXPECT_EQ(Camera::current(), &cam);
         events.push_back("post " + cam.gameObject().name());
-    };
-    RenderSystem::onOverlay += [&] { events.push_back("overlay"); };
+    });
+    const auto overlay = RenderSystem::onOverlay.subscribe([&] { events.push_back("overlay"); });
     frame();
     EXPECT_EQ(events, (std::vector<std::string>{"pre B", "post B", "pre A", "post A", "pre C",
                                                 "post C", "overlay"}));
@@ -125,7 +125,8 @@ TEST_F(RenderPipelineTest, CameraCoveredByALaterClearingCameraDrawsOnlyItsComman
         list->drawRenderer(seen, material(opaque, kBlue));
         under->addCommandBuffer(CameraEvent::AfterEverything, list);
         std::vector<std::string> events;
-        Camera::onPreRender += [&](Camera& cam) { events.push_back(cam.gameObject().name()); };
+        auto heard = Camera::onPreRender.subscribe(
+            [&](Camera& cam) { events.push_back(cam.gameObject().name()); });
         device->reset();
         frame();
         const bool underSeen =
@@ -134,7 +135,7 @@ TEST_F(RenderPipelineTest, CameraCoveredByALaterClearingCameraDrawsOnlyItsComman
         EXPECT_EQ(colourDraws(kRed), c.redDraws) << c.name;
         EXPECT_EQ(colourDraws(kBlue), 1u) << c.name << ": the command list still runs";
         EXPECT_NE(std::find(events.begin(), events.end(), "Under"), events.end()) << c.name;
-        Camera::onPreRender.clear();
+        heard.reset();
         destroyImmediate(&under->gameObject());
         destroyImmediate(&cover->gameObject());
         destroyImmediate(&seen->gameObject());
@@ -234,8 +235,9 @@ TEST_F(RenderPipelineTest, InvertCullingReachesTheDrawsMadeWhileItIsOn) {
     Camera* mirrored = camera("Mirrored", {0, 0, -10}, 1.0f, false);
     mirrored->clearFlags = CameraClearFlags::Depth;
     box("Box", {0, 0, 0}, material(opaque, kRed));
-    Camera::onPreRender += [&](Camera& c) { GL::invertCulling = &c == mirrored; };
-    Camera::onPostRender += [&](Camera&) { GL::invertCulling = false; };
+    const auto pre =
+        Camera::onPreRender.subscribe([&](Camera& c) { GL::invertCulling = &c == mirrored; });
+    const auto post = Camera::onPostRender.subscribe([&](Camera&) { GL::invertCulling = false; });
     frame();
     ASSERT_EQ(device->draws.size(), 2u);
     EXPECT_FALSE(device->draws[0].state.invertWinding);

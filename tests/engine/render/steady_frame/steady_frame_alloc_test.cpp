@@ -182,17 +182,17 @@ TEST_F(SteadyFrame, DrivingFramesAllocateNothing) {
     // Camera renders are told apart from the rest of the render step by their hooks.
     int depth = 0;
     Stage outside = Render;
-    engine::Camera::onPreRender += [&](engine::Camera&) {
+    engine::Subscription pre = engine::Camera::onPreRender.subscribe([&](engine::Camera&) {
         if (depth++ == 0) {
             outside = static_cast<Stage>(stage.load());
             enter(Cameras);
         }
-    };
-    engine::Camera::onPostRender += [&](engine::Camera&) {
+    });
+    engine::Subscription post = engine::Camera::onPostRender.subscribe([&](engine::Camera&) {
         if (--depth == 0) {
             enter(outside);
         }
-    };
+    });
     engine::GameObject* car = game::GamePlay::instance->shownCar();
     ASSERT_NE(car, nullptr);
     const engine::Vector3 from = car->transform().position();
@@ -222,8 +222,8 @@ TEST_F(SteadyFrame, DrivingFramesAllocateNothing) {
         }
     }
     counting = false;
-    engine::Camera::onPreRender.clear();
-    engine::Camera::onPostRender.clear();
+    pre.reset();
+    post.reset();
 
     long total = 0;
     std::ostringstream where;
