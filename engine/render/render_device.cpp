@@ -4,18 +4,25 @@
 #include <atomic>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 
 namespace engine {
 namespace {
-RenderDevice* currentDevice = nullptr;
+// Held by the engine's context.
+struct CurrentDevice {
+    RenderDevice* value = nullptr;
+};
+RenderDevice*& currentDevice() {
+    return Context::current().state<CurrentDevice>().value;
 }
+}  // namespace
 
 RenderDevice* RenderDevice::current() {
-    return currentDevice;
+    return currentDevice();
 }
 
 void RenderDevice::setCurrent(RenderDevice* device) {
-    currentDevice = device;
+    currentDevice() = device;
     Screen::setSizeLimit(device != nullptr ? device->limits().maxScreenSide() : 0);
 }
 
@@ -29,7 +36,8 @@ int DeviceLimits::maxScreenSide() const {
 }
 
 RenderDevice* RenderDevice::currentIf(uint64_t serial) {
-    return currentDevice != nullptr && currentDevice->serial() == serial ? currentDevice : nullptr;
+    return currentDevice() != nullptr && currentDevice()->serial() == serial ? currentDevice()
+                                                                             : nullptr;
 }
 
 uint64_t RenderDevice::nextSerial() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 #include "engine/render/camera.h"
@@ -20,7 +21,13 @@
 namespace engine {
 namespace {
 
-RenderSystem* activeSystem = nullptr;
+// Held by the engine's context.
+struct ActiveSystem {
+    RenderSystem* system = nullptr;
+};
+RenderSystem*& activeSystem() {
+    return Context::current().state<ActiveSystem>().system;
+}
 
 bool clearsWholeViewport(const Camera& c) {
     return c.clearFlags == CameraClearFlags::Skybox || c.clearFlags == CameraClearFlags::SolidColor;
@@ -60,18 +67,19 @@ bool hiddenByLaterCamera(const std::vector<Ref<Camera>>& order, size_t index) {
 
 }  // namespace
 
-RenderSystem::RenderSystem() : scene_(std::make_unique<SceneRenderer>()), previous_(activeSystem) {
-    activeSystem = this;
+RenderSystem::RenderSystem()
+    : scene_(std::make_unique<SceneRenderer>()), previous_(activeSystem()) {
+    activeSystem() = this;
 }
 
 RenderSystem::~RenderSystem() {
-    if (activeSystem == this) {
-        activeSystem = previous_;
+    if (activeSystem() == this) {
+        activeSystem() = previous_;
     }
 }
 
 RenderSystem* RenderSystem::active() {
-    return activeSystem;
+    return activeSystem();
 }
 
 void RenderSystem::renderCamera(Camera& camera) {

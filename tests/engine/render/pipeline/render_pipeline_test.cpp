@@ -234,8 +234,8 @@ TEST_F(RenderPipelineTest, InvertCullingReachesTheDrawsMadeWhileItIsOn) {
     Camera* mirrored = camera("Mirrored", {0, 0, -10}, 1.0f, false);
     mirrored->clearFlags = CameraClearFlags::Depth;
     box("Box", {0, 0, 0}, material(opaque, kRed));
-    Camera::onPreRender += [&](Camera& c) { GL::invertCulling = &c == mirrored; };
-    Camera::onPostRender += [&](Camera&) { GL::invertCulling = false; };
+    Camera::onPreRender += [&](Camera& c) { GL::invertCulling() = &c == mirrored; };
+    Camera::onPostRender += [&](Camera&) { GL::invertCulling() = false; };
     frame();
     ASSERT_EQ(device->draws.size(), 2u);
     EXPECT_FALSE(device->draws[0].state.invertWinding);
@@ -312,9 +312,9 @@ TEST_F(RenderPipelineTest, ReplacementShaderDrawsMatchingTagsWithItself) {
 
 TEST_F(RenderPipelineTest, DrawsCarryTheFrameUniformsAndMaterialValues) {
     Camera* cam = camera("Cam", {0, 1, -10});
-    RenderSettings::fog = true;
-    RenderSettings::fogDensity = 0.05f;
-    RenderSettings::ambientLight = {0.3f, 0.2f, 0.1f, 1.0f};
+    RenderSettings::fog() = true;
+    RenderSettings::fogDensity() = 0.05f;
+    RenderSettings::ambientLight() = {0.3f, 0.2f, 0.1f, 1.0f};
     auto m = material(opaque, kRed);
     auto tex = Texture2D::solid({0.5f, 0.5f, 0.5f, 1});
     m->setTexture("_MainTex", tex);

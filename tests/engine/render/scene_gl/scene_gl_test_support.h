@@ -87,7 +87,7 @@ protected:
         RenderSettings::reset();
         QualitySettings::reset();
         RenderStats::reset();
-        GL::invertCulling = false;
+        GL::invertCulling() = false;
         registerRenderTypes();
         RenderDevice::setCurrent(device_);
         engine_ = std::make_unique<Engine>();
@@ -103,7 +103,7 @@ protected:
         engine_.reset();
         system_.reset();
         boxMesh_.reset();
-        GL::invertCulling = false;
+        GL::invertCulling() = false;
         RenderDevice::setCurrent(nullptr);
         Log::setStderrEnabled(true);
         for (const LogEntry& e : Log::entries()) {
