@@ -8,7 +8,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 #include "engine/ui/notice.h"
-#include "game/splash.h"
+#include "game/flow/splash.h"
 
 namespace app {
 namespace {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ambience/night_lights.h"
+#include "driving_start.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
@@ -18,7 +19,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/light.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "headless_frame.h"
 #include "rendering/reflection/mirror_viewpoint.h"
 #include "vehicle/headlights.h"
@@ -35,10 +36,7 @@ void drivingFrame(benchmark::State& state, bool gl, View view, bool sun) {
     bench::HeadlessFrame headless(state, gl);
     headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}, {"soo", sun ? 1 : 0}},
                      [&](engine::Engine& eng) {
-                         eng.frame(bench::kFrameSeconds);
-                         if (game::GamePlay::instance) {
-                             game::GamePlay::instance->okObjective();
-                         }
+                         bench::passObjective(eng);
                          if (view == View::Lake) {
                              engine::GameObject* at = engine::GameObject::find("/LakeViewpoint");
                              auto* lake = at != nullptr
@@ -50,10 +48,7 @@ void drivingFrame(benchmark::State& state, bool gl, View view, bool sun) {
                              }
                              lake->Show(true);
                          }
-                         engine::Input::queueKey(engine::KeyCode::UpArrow, true);
-                         for (int i = 0; i < kWarmUpFrames; ++i) {
-                             eng.frame(bench::kFrameSeconds);
-                         }
+                         bench::climb(eng, kWarmUpFrames);
                          headless.measure(state, eng);
                          const double frames = static_cast<double>(state.iterations());
                          state.counters["draw_call_budget_used"] =
@@ -110,10 +105,7 @@ void nightLights(benchmark::State& state, bool gl) {
     bench::HeadlessFrame headless(state, gl);
     headless.inScene(
         state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}, {"nt", 1}}, [&](engine::Engine& eng) {
-            eng.frame(bench::kFrameSeconds);
-            if (game::GamePlay::instance) {
-                game::GamePlay::instance->okObjective();
-            }
+            bench::passObjective(eng);
             ambience::NightLights* lights = nullptr;
             for (engine::Script* s : engine::World::current().liveScripts()) {
                 if (auto* l = dynamic_cast<ambience::NightLights*>(s)) {
@@ -168,14 +160,8 @@ void longFramePhysics(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     bench::HeadlessFrame headless(state, false);
     headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}}, [&](engine::Engine& eng) {
-        eng.frame(bench::kFrameSeconds);
-        if (game::GamePlay::instance) {
-            game::GamePlay::instance->okObjective();
-        }
-        engine::Input::queueKey(engine::KeyCode::UpArrow, true);
-        for (int i = 0; i < kWarmUpFrames / 4; ++i) {
-            eng.frame(bench::kFrameSeconds);
-        }
+        bench::passObjective(eng);
+        bench::climb(eng, kWarmUpFrames / 4);
         engine::PhysicsWorld& physics = *engine::PhysicsWorld::current();
         double quarterUs = 0.0;
         double frameUs = 0.0;

@@ -6,9 +6,10 @@
 
 #include <memory>
 
+#include "driving_start.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "headless_frame.h"
 #include "rendering/reflection/mirror_reflection.h"
 #include "rendering/reflection/mirror_viewpoint.h"
@@ -46,10 +47,7 @@ bool setUp(View view, bool effectOn) {
 void effectFrame(benchmark::State& state, View view, bool effectOn) {
     bench::HeadlessFrame headless(state, true);
     headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}}, [&](engine::Engine& eng) {
-        eng.frame(bench::kFrameSeconds);
-        if (game::GamePlay::instance) {
-            game::GamePlay::instance->okObjective();
-        }
+        bench::passObjective(eng);
         if (!setUp(view, effectOn)) {
             state.SkipWithError("the lake, its viewpoint or the light camera is missing");
             return;

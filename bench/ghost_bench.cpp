@@ -14,9 +14,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
-#include "game/ghost_file.h"
-#include "game/ghost_model.h"
-#include "game/ghost_track.h"
+#include "game/driving/ghost_file.h"
+#include "game/driving/ghost_model.h"
+#include "game/driving/ghost_track.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "driving_start.h"
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -34,7 +35,7 @@
 #include "engine/render/asset_fields.h"
 #include "engine/render/render_types_registry.h"
 #include "engine/render/terrain_generators.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "headless_frame.h"
 #include "vehicle/camera_ground.h"
 #include "vehicle/smooth_follow.h"
@@ -258,14 +259,8 @@ void BM_DrivingWorld(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     bench::HeadlessFrame headless(state, false);
     headless.inScene(state, "GamePlay3a", {{"Level", 1}, {"Vehicle", 1}}, [&](engine::Engine& eng) {
-        eng.frame(bench::kFrameSeconds);
-        if (game::GamePlay::instance) {
-            game::GamePlay::instance->okObjective();
-        }
-        engine::Input::queueKey(engine::KeyCode::UpArrow, true);
-        for (int i = 0; i < 60; ++i) {
-            eng.frame(bench::kFrameSeconds);
-        }
+        bench::passObjective(eng);
+        bench::climb(eng, 60);
         engine::PhysicsWorld* physics = engine::PhysicsWorld::current();
         if (physics == nullptr) {
             state.SkipWithError("no physics world");

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "game/ghost_file.h"
+#include "game/driving/ghost_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;

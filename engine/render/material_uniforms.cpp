@@ -3,6 +3,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/material.h"
+#include "engine/render/render_stats.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
@@ -54,6 +55,7 @@ MaterialUniforms::Entry& MaterialUniforms::entryFor(const Material& material,
         entry = &entries_[nextVictim_];
         nextVictim_ = (nextVictim_ + 1) % kEntries;
         entry->shaderSerial = 0;
+        ++RenderStats::counter().firstUses;
     }
     if (entry->shaderSerial != shader.serial() || entry->version != material.version()) {
         resolve(*entry, material, shader);

@@ -14,6 +14,9 @@ struct RenderStats {
     int shadowTriangles = 0;
     // Camera renders (the frame's and on demand) and reflection-probe faces.
     int cameraRenders = 0;
+    // Things made ready to draw for the first time (a terrain mesh built, a material's uniforms
+    // resolved for a new shader, a glyph rasterised): a frame with none of them is steady.
+    int firstUses = 0;
 
     // The statistics of the last finished frame.
     static const RenderStats& lastFrame();

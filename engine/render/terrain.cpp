@@ -15,6 +15,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_device.h"
+#include "engine/render/render_stats.h"
 #include "engine/render/shader.h"
 #include "engine/render/terrain_fields.h"
 #include "engine/render/texture.h"
@@ -458,7 +459,7 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     if (slot) {
         return *slot;
     }
-    ++meshesBuilt_;
+    ++RenderStats::counter().firstUses;
     auto mesh = std::make_shared<Mesh>("terrain chunk");
     std::vector<uint32_t> indices;
     appendChunkMesh(chunk, level, *mesh, indices);
@@ -476,7 +477,7 @@ const Mesh& Terrain::groupMesh(Group& group, int level) {
     if (slot) {
         return *slot;
     }
-    ++meshesBuilt_;
+    ++RenderStats::counter().firstUses;
     auto mesh = std::make_shared<Mesh>("terrain chunk group");
     std::vector<uint32_t> indices;
     for (int k = 0; k < group.count; ++k) {

@@ -67,7 +67,6 @@ public:
     int chunkCount() const { return static_cast<int>(chunks_.size()); }
     // Chunk meshes built so far: a chunk's finer meshes are built the first time the camera
     // comes near, which is loading rather than a steady frame.
-    size_t meshesBuilt() const { return meshesBuilt_; }
 
     static std::vector<Terrain*> activeTerrains();
     static Terrain* activeTerrain();
@@ -114,7 +113,6 @@ private:
     void rebuildGroups(int perSide);
 
     std::vector<Chunk> chunks_;
-    size_t meshesBuilt_ = 0;
     std::vector<Group> groups_;
     std::vector<int> chosenLevel_;
     int chunkQuads_ = kChunkQuads;

@@ -11,6 +11,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
+#include "engine/render/render_stats.h"
 #include "engine/ui/font_face.h"
 
 namespace engine {
@@ -106,6 +107,7 @@ const Glyph& SizedFont::glyph(char32_t codepoint) {
     if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) {
         return it->second;
     }
+    ++RenderStats::counter().firstUses;
     const stbtt_fontinfo* info = &face_->info;
     Glyph g;
     g.index = stbtt_FindGlyphIndex(info, static_cast<int>(codepoint));

@@ -8,7 +8,7 @@
 #include "ads/chache_calls.h"
 #include "ads_test_support.h"
 #include "engine/core/ref.h"
-#include "game/game_over_simulation.h"
+#include "game/driving/game_over_simulation.h"
 #include "platform/ads/cached_interstitial.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "game/vehicle_selection.h"
+#include "game/screens/vehicle_selection.h"
 #include "platform/ads/ads_simulation.h"
 #include "platform/ads/video_ads.h"
 

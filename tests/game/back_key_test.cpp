@@ -9,11 +9,11 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
-#include "fixtures/driving_level_fixture.h"
-#include "game/main_menu.h"
-#include "game/vehicle_selection.h"
-#include "game_fixture.h"
+#include "game/screens/main_menu.h"
+#include "game/screens/vehicle_selection.h"
 #include "platform/ads/ad_overlay.h"
+#include "tests/game/fixtures/driving_level_fixture.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "driving_scene_fixture.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "platform/ads/ad_overlay.h"
 #include "tests/game/ui_layout_checks.h"
 

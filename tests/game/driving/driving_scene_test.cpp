@@ -7,7 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "driving_scene_fixture.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 
 namespace {
 

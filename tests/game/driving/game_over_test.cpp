@@ -9,9 +9,9 @@
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/text.h"
-#include "game/fail_watch.h"
-#include "game/game_play.h"
-#include "game/run_rewind.h"
+#include "game/driving/fail_watch.h"
+#include "game/driving/game_play.h"
+#include "game/driving/run_rewind.h"
 #include "platform/ads/ads_sdks.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/text.h"
-#include "game/game_play.h"
-#include "game/goal_pointer.h"
-#include "game/hill_world_map.h"
-#include "game/road_curve.h"
+#include "game/driving/game_play.h"
+#include "game/driving/goal_pointer.h"
+#include "game/world/hill_world_map.h"
+#include "game/world/road_curve.h"
 
 namespace {
 

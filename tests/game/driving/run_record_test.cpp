@@ -12,12 +12,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "game/game_play.h"
-#include "game/ghost_car.h"
-#include "game/ghost_file.h"
-#include "game/medal_times.h"
-#include "game/run_rewind.h"
-#include "game/run_timer.h"
+#include "game/driving/game_play.h"
+#include "game/driving/ghost_car.h"
+#include "game/driving/ghost_file.h"
+#include "game/driving/medal_times.h"
+#include "game/driving/run_rewind.h"
+#include "game/driving/run_timer.h"
 
 namespace {
 

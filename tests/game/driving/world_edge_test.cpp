@@ -6,9 +6,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
-#include "game/game_play.h"
-#include "game/hill_world_map.h"
-#include "game/road_curve.h"
+#include "game/driving/game_play.h"
+#include "game/world/hill_world_map.h"
+#include "game/world/road_curve.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/store/settings_store.h"
-#include "game/ghost_car.h"
-#include "game/run_keys.h"
-#include "game/run_timer.h"
+#include "game/driving/ghost_car.h"
+#include "game/driving/run_timer.h"
+#include "game/progress/run_keys.h"
 #include "vehicle_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "game/ghost_file.h"
-#include "game/ghost_track.h"
+#include "game/driving/ghost_file.h"
+#include "game/driving/ghost_track.h"
 
 namespace {
 

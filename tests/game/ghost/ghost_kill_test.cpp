@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "game/ghost_file.h"
+#include "game/driving/ghost_file.h"
 
 namespace {
 

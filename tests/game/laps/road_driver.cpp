@@ -23,9 +23,9 @@
 #include "engine/render/render_pipeline.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_frame.h"
-#include "game/fail_watch.h"
-#include "game/game_play.h"
-#include "game/hill_world.h"
+#include "game/driving/fail_watch.h"
+#include "game/driving/game_play.h"
+#include "game/world/hill_world.h"
 #include "tests/game/headless_game_setup.h"
 #include "vehicle/vehicle_controller.h"
 

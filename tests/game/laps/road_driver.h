@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
-#include "game/road_curve.h"
+#include "game/world/road_curve.h"
 
 namespace laps {
 

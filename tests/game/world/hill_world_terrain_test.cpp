@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "game/hill_world_terrain.h"
-#include "game/road_mesh.h"
+#include "game/world/hill_world_terrain.h"
+#include "game/world/road_mesh.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace game {

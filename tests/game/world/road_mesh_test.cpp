@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/mesh.h"
-#include "game/road_mesh.h"
+#include "game/world/road_mesh.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace game {

@@ -5,8 +5,8 @@
 
 #include "engine/core/assets.h"
 #include "engine/render/terrain_data.h"
-#include "game/hill_world.h"
-#include "game/road_curve.h"
+#include "game/world/hill_world.h"
+#include "game/world/road_curve.h"
 
 namespace game::test {
 

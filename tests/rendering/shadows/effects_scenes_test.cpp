@@ -12,7 +12,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "game/game_play.h"
+#include "game/driving/game_play.h"
 #include "rendering/reflection/mirror_reflection.h"
 #include "rendering/reflection/mirror_viewpoint.h"
 #include "rendering/reflection/planar_realtime_reflection.h"

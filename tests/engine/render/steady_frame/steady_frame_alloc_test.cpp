@@ -16,8 +16,8 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
-#include "engine/render/terrain.h"
-#include "game/game_play.h"
+#include "engine/render/render_stats.h"
+#include "game/driving/game_play.h"
 #include "tests/game/driving/driving_scene_fixture.h"
 
 namespace {
@@ -201,24 +201,22 @@ TEST_F(SteadyFrame, DrivingFramesAllocateNothing) {
     }
     allocations = 0;
     stage = BetweenFrames;
-    engine::Terrain* terrain = engine::Terrain::activeTerrain();
-    ASSERT_NE(terrain, nullptr);
-    int loadingFrames = 0;
-    long inLoadingFrames = 0;
+    int firstUseFrames = 0;
+    long inFirstUseFrames = 0;
     counting = true;
     for (int i = 0; i < kCountedFrames; ++i) {
         std::array<long, StageCount> before{};
         for (size_t k = 0; k < StageCount; ++k) {
             before[k] = byStage[k];
         }
-        const size_t built = terrain->meshesBuilt();
         frames(1);
         enter(BetweenFrames);
-        if (terrain->meshesBuilt() != built) {
-            // Terrain coming into detail: loading, told apart from the steady frames.
-            ++loadingFrames;
+        if (engine::RenderStats::lastFrame().firstUses > 0) {
+            // Something drawn for the first time (terrain coming into detail, a new material
+            // variant, a new glyph): loading, told apart from the steady frames.
+            ++firstUseFrames;
             for (size_t k = 0; k < StageCount; ++k) {
-                inLoadingFrames += byStage[k] - before[k];
+                inFirstUseFrames += byStage[k] - before[k];
                 byStage[k] = before[k];
             }
         }
@@ -227,33 +225,22 @@ TEST_F(SteadyFrame, DrivingFramesAllocateNothing) {
     engine::Camera::onPreRender.clear();
     engine::Camera::onPostRender.clear();
 
-    // Draws may still fill first-use caches (a glyph seen for the first time, a material
-    // variant's uniforms), a few times a run; every other stage allocates nothing.
-    constexpr long kFirstUseAllowance = kCountedFrames / 10;
     long total = 0;
-    long outsideDraws = 0;
     std::ostringstream where;
     for (size_t i = 0; i < StageCount; ++i) {
         total += byStage[i];
-        if (i != Cameras && i != Render) {
-            outsideDraws += byStage[i];
-        }
         if (byStage[i] != 0) {
             where << "\n  " << kStageNames[i] << ": " << byStage[i];
         }
     }
-    const std::string report =
-        where.str() + "\n(SLOPESTER_ALLOC_STACKS=N prints the first N stacks)";
-    EXPECT_EQ(outsideDraws, 0) << "heap allocations over " << kCountedFrames - loadingFrames
-                               << " steady driving frames, by stage:" << report;
-    EXPECT_LE(total, kFirstUseAllowance)
-        << "heap allocations over " << kCountedFrames - loadingFrames
-        << " steady driving frames, by stage:" << report;
+    EXPECT_EQ(total, 0) << "heap allocations over " << kCountedFrames - firstUseFrames
+                        << " steady driving frames, by stage:" << where.str()
+                        << "\n(SLOPESTER_ALLOC_STACKS=N prints the first N stacks)";
     RecordProperty("steady_frame_allocations", static_cast<int>(total));
     std::printf("%ld heap allocations over %d steady driving frames\n", total,
-                kCountedFrames - loadingFrames);
-    // Most frames drive over terrain already in detail.
-    EXPECT_LT(loadingFrames, kCountedFrames / 10) << inLoadingFrames << " allocations";
+                kCountedFrames - firstUseFrames);
+    // Most frames show nothing new.
+    EXPECT_LT(firstUseFrames, kCountedFrames / 10) << inFirstUseFrames << " allocations";
     // Climbing, not parked: the frames counted are the ones a player drives.
     EXPECT_GT(glm::length(car->transform().position() - from), 10.0f);
 }

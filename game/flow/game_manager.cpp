@@ -1,0 +1,1 @@
+#include "game/flow/game_manager.h"
