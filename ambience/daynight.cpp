@@ -41,9 +41,9 @@ void daynight::update() {
 }
 
 void daynight::applyNight(bool night) {
-    engine::RenderSettings::skybox = night ? nightsky : daysky;
-    engine::RenderSettings::ambientLight = night ? kNightAmbient : kDayAmbient;
-    engine::RenderSettings::fog = !night;
+    engine::RenderSettings::skybox() = night ? nightsky : daysky;
+    engine::RenderSettings::ambientLight() = night ? kNightAmbient : kDayAmbient;
+    engine::RenderSettings::fog() = !night;
     if (mylight) {
         mylight->intensity = night ? nightintensity : dayintensity;
         mylight->transform().setEulerAngles(night ? kNightRotation : kDayRotation);

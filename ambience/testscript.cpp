@@ -10,7 +10,7 @@ void testscript::update() {
         mylight->shadows = shadow->isOn() ? engine::LightShadows::Soft : engine::LightShadows::None;
     }
     if (foga) {
-        engine::RenderSettings::fog = foga->isOn();
+        engine::RenderSettings::fog() = foga->isOn();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "ads/ads_types.h"
@@ -217,7 +218,9 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     auto store = engine::SettingsStore::open(dataDir / engine::kStoreFileName);
     engine::Settings::use(store.get());
 
-    registerTypes();
+    // Registries are filled once per process and only read after; a later game reuses them.
+    static std::once_flag registered;
+    std::call_once(registered, registerTypes);
     engine::Engine eng;
     engine::InputSystem input;
     engine::PhysicsWorld physics;

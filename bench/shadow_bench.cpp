@@ -57,14 +57,14 @@ void inShadowBench(benchmark::State& state, bool combined, bench::HeadlessFrame&
         return;
     }
     engine::QualitySettings::setShadowDistance(kShadowDistance);
-    rendering::SwitchFeatures::selection = combined ? 0 : 1;
+    rendering::SwitchFeatures::selection() = combined ? 0 : 1;
     headless.inScene(state, "ShadowBench", {}, [&](engine::Engine& eng) {
         for (int i = 0; i < kWarmUpFrames; ++i) {
             eng.frame(bench::kFrameSeconds);
         }
         body(eng);
     });
-    rendering::SwitchFeatures::selection = 0;
+    rendering::SwitchFeatures::selection() = 0;
 }
 
 void shadowBenchFrame(benchmark::State& state, bool combined, bool gl) {

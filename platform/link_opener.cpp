@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 extern char** environ;
@@ -27,8 +28,7 @@ struct Launches {
 };
 
 Launches& launches() {
-    static Launches l;
-    return l;
+    return engine::Context::current().state<Launches>();
 }
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_mixer.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +30,7 @@ AudioMixer::AudioMixer() {
 }
 
 AudioMixer& AudioMixer::main() {
-    static AudioMixer mixer;
-    return mixer;
+    return Context::current().state<AudioMixer>();
 }
 
 void AudioMixer::exposeParameter(std::string name, float value) {

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,9 +10,13 @@
 
 namespace engine {
 namespace {
+// Held by the engine's context.
+struct LiveRegistry {
+    std::vector<AudioSource*> value{};
+};
+
 std::vector<AudioSource*>& registry() {
-    static std::vector<AudioSource*> sources;
-    return sources;
+    return Context::current().state<LiveRegistry>().value;
 }
 }  // namespace
 

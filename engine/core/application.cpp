@@ -9,23 +9,6 @@
 
 namespace engine {
 namespace {
-std::function<void(std::string_view)>& urlOpener() {
-    static std::function<void(std::string_view)> opener;
-    return opener;
-}
-std::function<void(bool)>& fullScreenHandler() {
-    static std::function<void(bool)> handler;
-    return handler;
-}
-struct DisplayModes {
-    std::vector<Resolution> modes;
-    Resolution current;
-    bool set = false;
-};
-DisplayModes& displayModes() {
-    static DisplayModes d;
-    return d;
-}
 // Headless default: common landscape modes of a 1080p display.
 const std::vector<Resolution>& defaultModes() {
     static const std::vector<Resolution> modes{{1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}};
@@ -34,15 +17,15 @@ const std::vector<Resolution>& defaultModes() {
 }  // namespace
 
 void Application::openURL(std::string_view url) {
-    if (urlOpener()) {
-        urlOpener()(url);
+    if (app().urlOpener) {
+        app().urlOpener(url);
     } else {
         Log::engineWarning("no link opener; not opening " + std::string(url));
     }
 }
 
 void Application::setUrlOpener(std::function<void(std::string_view)> opener) {
-    urlOpener() = std::move(opener);
+    app().urlOpener = std::move(opener);
 }
 
 void Application::lowMemory() {
@@ -51,32 +34,33 @@ void Application::lowMemory() {
 }
 
 void Application::reset() {
-    targetFrameRate_ = -1;
-    quitRequested_ = false;
+    // The link opener belongs to the platform layer and stays.
+    app().targetFrameRate = -1;
+    app().quitRequested = false;
 }
 
 void Screen::setFullScreen(bool full) {
-    if (!desktopWindow_) {
-        setResolution(width_, height_, full);
+    if (!screen().desktopWindow) {
+        setResolution(screen().width, screen().height, full);
         return;
     }
-    fullScreen_ = full;
-    if (fullScreenHandler()) {
-        fullScreenHandler()(full);
+    screen().fullScreen = full;
+    if (screen().fullScreenHandler) {
+        screen().fullScreenHandler(full);
     }
 }
 
 void Screen::fitToLimit(int& width, int& height) {
-    const ImageSize fitted = fitWithinLimit(width, height, sizeLimit_);
+    const ImageSize fitted = fitWithinLimit(width, height, screen().sizeLimit);
     if (fitted.width == width && fitted.height == height) {
         return;
     }
     // Scenes set the stored size again at every load: one warning for each size, not each load.
-    if (width != warnedWidth_ || height != warnedHeight_) {
-        warnedWidth_ = width;
-        warnedHeight_ = height;
+    if (width != screen().warnedWidth || height != screen().warnedHeight) {
+        screen().warnedWidth = width;
+        screen().warnedHeight = height;
         Log::engineWarning("screen size " + std::to_string(width) + "x" + std::to_string(height) +
-                           " is past the device's limit " + std::to_string(sizeLimit_) +
+                           " is past the device's limit " + std::to_string(screen().sizeLimit) +
                            "; using " + std::to_string(fitted.width) + "x" +
                            std::to_string(fitted.height));
     }
@@ -85,7 +69,7 @@ void Screen::fitToLimit(int& width, int& height) {
 }
 
 void Screen::setSizeLimit(int maxSide) {
-    sizeLimit_ = std::max(maxSide, 0);
+    screen().sizeLimit = std::max(maxSide, 0);
 }
 
 void Screen::setResolution(int width, int height, bool fullScreen) {
@@ -95,92 +79,86 @@ void Screen::setResolution(int width, int height, bool fullScreen) {
         return;
     }
     fitToLimit(width, height);
-    if (desktopWindow_) {
-        requestedWidth_ = width;
-        requestedHeight_ = height;
-        sizeSet_ = true;
+    if (screen().desktopWindow) {
+        screen().requestedWidth = width;
+        screen().requestedHeight = height;
+        screen().sizeSet = true;
         fitDesktopView();
         return;
     }
-    width_ = width;
-    height_ = height;
-    fullScreen_ = fullScreen;
+    screen().width = width;
+    screen().height = height;
+    screen().fullScreen = fullScreen;
     if (!fullScreen) {
-        displayWidth_ = width;
-        displayHeight_ = height;
+        screen().displayWidth = width;
+        screen().displayHeight = height;
     }
 }
 
 void Screen::setSize(int width, int height) {
-    displayWidth_ = width;
-    displayHeight_ = height;
-    if (desktopWindow_) {
+    screen().displayWidth = width;
+    screen().displayHeight = height;
+    if (screen().desktopWindow) {
         fitDesktopView();
-    } else if (!fullScreen_) {
-        width_ = width;
-        height_ = height;
+    } else if (!screen().fullScreen) {
+        screen().width = width;
+        screen().height = height;
     }
 }
 
 void Screen::fitDesktopView() {
-    if (!sizeSet_) {
-        width_ = displayWidth_;
-        height_ = displayHeight_;
+    if (!screen().sizeSet) {
+        screen().width = screen().displayWidth;
+        screen().height = screen().displayHeight;
         return;
     }
     // The chosen size counts as a share of the display's pixels; the view keeps the window's
     // shape so the picture is never stretched, and never has more pixels than the window.
     const Resolution native = currentResolution();
     const double nativePixels = std::max(1.0, static_cast<double>(native.width) * native.height);
-    const double share = static_cast<double>(requestedWidth_) * requestedHeight_ / nativePixels;
+    const double share =
+        static_cast<double>(screen().requestedWidth) * screen().requestedHeight / nativePixels;
     const double scale = std::clamp(std::sqrt(share), 0.0, 1.0);
-    width_ = std::max(1, static_cast<int>(std::lround(displayWidth_ * scale)));
-    height_ = std::max(1, static_cast<int>(std::lround(displayHeight_ * scale)));
+    screen().width = std::max(1, static_cast<int>(std::lround(screen().displayWidth * scale)));
+    screen().height = std::max(1, static_cast<int>(std::lround(screen().displayHeight * scale)));
 }
 
 void Screen::setDesktopWindow(bool desktop, bool fullScreen, std::function<void(bool)> handler) {
-    desktopWindow_ = desktop;
-    fullScreen_ = desktop && fullScreen;
-    sizeSet_ = false;
+    screen().desktopWindow = desktop;
+    screen().fullScreen = desktop && fullScreen;
+    screen().sizeSet = false;
     if (desktop) {
         fitDesktopView();
     }
-    fullScreenHandler() = std::move(handler);
+    screen().fullScreenHandler = std::move(handler);
 }
 
 Resolution Screen::nativeResolution() {
-    return desktopWindow_ ? currentResolution() : Resolution{width_, height_, 60};
+    return screen().desktopWindow ? currentResolution()
+                                  : Resolution{screen().width, screen().height, 60};
 }
 
 const std::vector<Resolution>& Screen::resolutions() {
-    return displayModes().set ? displayModes().modes : defaultModes();
+    return screen().modesSet ? screen().modes : defaultModes();
 }
 
 Resolution Screen::currentResolution() {
     // Headless, the display runs at whatever size the screen has.
-    return displayModes().set ? displayModes().current
-                              : Resolution{displayWidth_, displayHeight_, 60};
+    return screen().modesSet ? screen().current
+                             : Resolution{screen().displayWidth, screen().displayHeight, 60};
 }
 
 void Screen::setResolutions(std::vector<Resolution> modes, Resolution current) {
-    displayModes() = {std::move(modes), current, true};
+    screen().modes = std::move(modes);
+    screen().current = current;
+    screen().modesSet = true;
 }
 
 void Screen::reset() {
-    displayModes() = {};
-    width_ = 1280;
-    height_ = 720;
-    displayWidth_ = 1280;
-    displayHeight_ = 720;
-    fullScreen_ = false;
-    desktopWindow_ = false;
-    sizeSet_ = false;
-    requestedWidth_ = 1280;
-    requestedHeight_ = 720;
-    warnedWidth_ = 0;
-    warnedHeight_ = 0;
-    fullScreenHandler() = {};
-    sleepTimeout_ = kSystemSetting;
+    // The device's bound stays with the device.
+    const int limit = screen().sizeLimit;
+    screen() = ScreenState{};
+    screen().sizeLimit = limit;
 }
 
 }  // namespace engine

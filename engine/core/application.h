@@ -5,20 +5,30 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/context.h"
+
 namespace engine {
 
 enum class RuntimePlatform { LinuxPlayer, Android, Headless };
 
+// The application's state, held by the engine's context.
+struct ApplicationState {
+    int targetFrameRate = -1;
+    bool quitRequested = false;
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    std::function<void(std::string_view)> urlOpener;
+};
+
 // The running application: target frame rate, quit, platform, link opening.
 class Application {
 public:
-    static int targetFrameRate() { return targetFrameRate_; }
-    static void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-    static void quit() { quitRequested_ = true; }
-    static bool quitRequested() { return quitRequested_; }
-    static RuntimePlatform platform() { return platform_; }
-    static void setPlatform(RuntimePlatform p) { platform_ = p; }
-    static bool isMobilePlatform() { return platform_ == RuntimePlatform::Android; }
+    static int targetFrameRate() { return app().targetFrameRate; }
+    static void setTargetFrameRate(int fps) { app().targetFrameRate = fps; }
+    static void quit() { app().quitRequested = true; }
+    static bool quitRequested() { return app().quitRequested; }
+    static RuntimePlatform platform() { return app().platform; }
+    static void setPlatform(RuntimePlatform p) { app().platform = p; }
+    static bool isMobilePlatform() { return app().platform == RuntimePlatform::Android; }
     // Hands the address to the platform's link opener (set by the platform layer).
     static void openURL(std::string_view url);
     static void setUrlOpener(std::function<void(std::string_view)> opener);
@@ -28,9 +38,7 @@ public:
     static void reset();
 
 private:
-    static inline int targetFrameRate_ = -1;
-    static inline bool quitRequested_ = false;
-    static inline RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
+    static ApplicationState& app() { return Context::current().state<ApplicationState>(); }
 };
 
 // A display mode.
@@ -38,6 +46,29 @@ struct Resolution {
     int width = 0;
     int height = 0;
     int refreshRate = 60;
+};
+
+// The screen's state, held by the engine's context.
+struct ScreenState {
+    int width = 1280;
+    int height = 720;
+    int displayWidth = 1280;
+    int displayHeight = 720;
+    bool fullScreen = false;
+    bool desktopWindow = false;
+    // A desktop window's 3D view follows the window until the game sets a size.
+    bool sizeSet = false;
+    int requestedWidth = 1280;
+    int requestedHeight = 720;
+    int sizeLimit = 0;
+    int warnedWidth = 0;
+    int warnedHeight = 0;
+    int sleepTimeout = -2;
+    std::function<void(bool)> fullScreenHandler;
+    // The display's modes, once the back end has set them.
+    std::vector<Resolution> modes;
+    Resolution current;
+    bool modesSet = false;
 };
 
 // The screen the game draws to: width() x height() is the size the game set; the display (the
@@ -53,20 +84,20 @@ public:
     static constexpr int kNeverSleep = -1;
     static constexpr int kSystemSetting = -2;
 
-    static int width() { return width_; }
-    static int height() { return height_; }
-    static int displayWidth() { return displayWidth_; }
-    static int displayHeight() { return displayHeight_; }
-    static bool fullScreen() { return fullScreen_; }
+    static int width() { return screen().width; }
+    static int height() { return screen().height; }
+    static int displayWidth() { return screen().displayWidth; }
+    static int displayHeight() { return screen().displayHeight; }
+    static bool fullScreen() { return screen().fullScreen; }
     static void setFullScreen(bool full);
-    static int sleepTimeout() { return sleepTimeout_; }
-    static void setSleepTimeout(int t) { sleepTimeout_ = t; }
+    static int sleepTimeout() { return screen().sleepTimeout; }
+    static void setSleepTimeout(int t) { screen().sleepTimeout = t; }
     static void setResolution(int width, int height, bool fullScreen);
     // Set by the desktop window back end for as long as it draws the game, with the window's
     // mode and what switches it.
     static void setDesktopWindow(bool desktop, bool fullScreen = false,
                                  std::function<void(bool)> fullScreenHandler = {});
-    static bool desktopWindow() { return desktopWindow_; }
+    static bool desktopWindow() { return screen().desktopWindow; }
     // The size the render scale counts from: the display a desktop window is on, else the
     // screen itself (a phone's screen, the headless image).
     static Resolution nativeResolution();
@@ -82,26 +113,13 @@ public:
     // sets past it shrinks to it in the same shape, with one warning per such size; the display
     // the back end reports is what it is.
     static void setSizeLimit(int maxSide);
-    static int sizeLimit() { return sizeLimit_; }
+    static int sizeLimit() { return screen().sizeLimit; }
     static void reset();
 
 private:
-    static inline int width_ = 1280;
-    static inline int height_ = 720;
-    static inline int displayWidth_ = 1280;
-    static inline int displayHeight_ = 720;
-    static inline bool fullScreen_ = false;
-    static inline bool desktopWindow_ = false;
-    // A desktop window's 3D view follows the window until the game sets a size.
-    static inline bool sizeSet_ = false;
-    static inline int requestedWidth_ = 1280;
-    static inline int requestedHeight_ = 720;
     static void fitDesktopView();
     static void fitToLimit(int& width, int& height);
-    static inline int sizeLimit_ = 0;
-    static inline int warnedWidth_ = 0;
-    static inline int warnedHeight_ = 0;
-    static inline int sleepTimeout_ = kSystemSetting;
+    static ScreenState& screen() { return Context::current().state<ScreenState>(); }
 };
 
 }  // namespace engine

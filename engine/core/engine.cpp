@@ -9,13 +9,19 @@
 
 namespace engine {
 
-Engine::Engine() : world_(std::make_unique<World>()) {
+Engine::Engine()
+    : context_(Context::takeStandby()),
+      previous_(Context::makeCurrent(context_.get())),
+      world_(std::make_unique<World>()) {
     MainThread::bindToCurrentThread();
 }
 
 Engine::~Engine() {
     SceneManager::reset();
     world_.reset();
+    // Torn down while still current, so what its state releases finds the rest of it.
+    context_.reset();
+    Context::makeCurrent(previous_);
 }
 
 void Engine::addSystem(FrameSystem* system) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -20,7 +21,9 @@ public:
 };
 
 // Runs frames: posted tasks and input, physics, the game's hooks, rendering, then the frame's
-// end (end-of-frame routines, store commit, destroys, scene switch).
+// end (end-of-frame routines, store commit, destroys, scene switch). Owns the context every
+// engine facade (Time, Screen, RenderSettings, SceneManager...) reads, taking over what was set
+// before it existed; the next engine after this one starts from defaults.
 class Engine {
 public:
     Engine();
@@ -29,6 +32,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     World& world() { return *world_; }
+    Context& context() { return *context_; }
     // Systems run in the order added; the engine does not own them.
     void addSystem(FrameSystem* system);
     void removeSystem(FrameSystem* system);
@@ -37,6 +41,9 @@ public:
     void frame(double requestedDt);
 
 private:
+    // Declared first: the world's objects go before the state they read.
+    std::unique_ptr<Context> context_;
+    Context* previous_ = nullptr;
     std::unique_ptr<World> world_;
     std::vector<FrameSystem*> systems_;
 };

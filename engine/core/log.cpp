@@ -1,5 +1,7 @@
 #include "engine/core/log.h"
 
+#include "engine/core/context.h"
+
 #include <unistd.h>
 #include <cstdio>
 #include <deque>
@@ -24,8 +26,7 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState s;
-    return s;
+    return Context::current().state<LogState>();
 }
 
 const char* ansiFor(std::string_view colour) {

@@ -1,5 +1,7 @@
 #include "engine/core/main_thread.h"
 
+#include "engine/core/context.h"
+
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,8 +16,7 @@ struct Queue {
     std::thread::id owner = std::this_thread::get_id();
 };
 Queue& queue() {
-    static Queue q;
-    return q;
+    return Context::current().state<Queue>();
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "engine/core/scene_manager.h"
 
+#include "engine/core/context.h"
+
 #include <chrono>
 #include <mutex>
 
@@ -22,8 +24,7 @@ struct ManagerState {
 };
 
 ManagerState& state() {
-    static ManagerState s;
-    return s;
+    return Context::current().state<ManagerState>();
 }
 
 }  // namespace

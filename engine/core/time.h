@@ -2,9 +2,22 @@
 
 #include <cstdint>
 
+#include "engine/core/context.h"
+
 namespace engine {
 
-// Frame time: scaled and unscaled. The time scale is process-wide and survives scene loads.
+// The clock's state, held by the engine's context.
+struct TimeState {
+    double delta = 0.0;
+    double unscaledDelta = 0.0;
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    float scale = 1.0f;
+    int64_t frameCount = 0;
+    float fixedDelta = 1.0f / 120.0f;
+};
+
+// Frame time: scaled and unscaled. The time scale survives scene loads, not the engine.
 class Time {
 public:
     // The longest frame the game clock counts. A longer one (a stall, a slow phone, a large
@@ -12,19 +25,19 @@ public:
     // they never disagree and physics never has to spiral to catch up.
     static constexpr double kMaxFrameSeconds = 0.25;
 
-    static float deltaTime() { return static_cast<float>(delta_); }
-    static double deltaTimeAsDouble() { return delta_; }
-    static float unscaledDeltaTime() { return static_cast<float>(unscaledDelta_); }
-    static double unscaledDeltaTimeAsDouble() { return unscaledDelta_; }
-    static float time() { return static_cast<float>(time_); }
-    static double timeAsDouble() { return time_; }
-    static float unscaledTime() { return static_cast<float>(unscaledTime_); }
-    static double unscaledTimeAsDouble() { return unscaledTime_; }
-    static float timeScale() { return scale_; }
-    static void setTimeScale(float scale) { scale_ = scale < 0.0f ? 0.0f : scale; }
-    static int64_t frameCount() { return frameCount_; }
-    static float fixedDeltaTime() { return fixedDelta_; }
-    static void setFixedDeltaTime(float dt) { fixedDelta_ = dt; }
+    static float deltaTime() { return static_cast<float>(clock().delta); }
+    static double deltaTimeAsDouble() { return clock().delta; }
+    static float unscaledDeltaTime() { return static_cast<float>(clock().unscaledDelta); }
+    static double unscaledDeltaTimeAsDouble() { return clock().unscaledDelta; }
+    static float time() { return static_cast<float>(clock().time); }
+    static double timeAsDouble() { return clock().time; }
+    static float unscaledTime() { return static_cast<float>(clock().unscaledTime); }
+    static double unscaledTimeAsDouble() { return clock().unscaledTime; }
+    static float timeScale() { return clock().scale; }
+    static void setTimeScale(float scale) { clock().scale = scale < 0.0f ? 0.0f : scale; }
+    static int64_t frameCount() { return clock().frameCount; }
+    static float fixedDeltaTime() { return clock().fixedDelta; }
+    static void setFixedDeltaTime(float dt) { clock().fixedDelta = dt; }
 
     // Called by the engine at the start of each frame with the real (or fixed) frame length;
     // returns the unscaled length the clock counted (clamped to 0..kMaxFrameSeconds).
@@ -32,13 +45,7 @@ public:
     static void reset();
 
 private:
-    static inline double delta_ = 0.0;
-    static inline double unscaledDelta_ = 0.0;
-    static inline double time_ = 0.0;
-    static inline double unscaledTime_ = 0.0;
-    static inline float scale_ = 1.0f;
-    static inline int64_t frameCount_ = 0;
-    static inline float fixedDelta_ = 1.0f / 120.0f;
+    static TimeState& clock() { return Context::current().state<TimeState>(); }
 };
 
 }  // namespace engine

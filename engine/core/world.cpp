@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
@@ -13,7 +14,13 @@
 namespace engine {
 namespace {
 
-World* currentWorld = nullptr;
+// Held by the engine's context.
+struct CurrentWorld {
+    World* value = nullptr;
+};
+World*& currentWorld() {
+    return Context::current().state<CurrentWorld>().value;
+}
 
 // Scaled-time comparisons tolerate the rounding of summed frame times.
 constexpr double kTimeTolerance = 1e-6;
@@ -50,10 +57,10 @@ double currentScaledTime() {
 World::World()
     : active_(std::make_unique<Scene>("Untitled", -1)),
       persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
-      previous_(currentWorld) {
+      previous_(currentWorld()) {
     active_->live_ = true;
     persistent_->live_ = true;
-    currentWorld = this;
+    currentWorld() = this;
 }
 
 World::~World() {
@@ -66,18 +73,18 @@ World::~World() {
     routines_.clear();
     active_.reset();
     persistent_.reset();
-    currentWorld = previous_;
+    currentWorld() = previous_;
 }
 
 World& World::current() {
-    if (currentWorld == nullptr) {
+    if (currentWorld() == nullptr) {
         std::terminate();
     }
-    return *currentWorld;
+    return *currentWorld();
 }
 
 bool World::exists() {
-    return currentWorld != nullptr;
+    return currentWorld() != nullptr;
 }
 
 GameObject* World::createObject(Scene& scene, std::string name, Transform* parent) {

@@ -1,5 +1,7 @@
 #include "engine/input/input.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -42,8 +44,7 @@ struct InputState {
 };
 
 InputState& state() {
-    static InputState s;
-    return s;
+    return Context::current().state<InputState>();
 }
 
 size_t index(KeyCode k) {

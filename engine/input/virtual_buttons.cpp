@@ -1,5 +1,7 @@
 #include "engine/input/virtual_buttons.h"
 
+#include "engine/core/context.h"
+
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -53,8 +55,7 @@ struct Table {
 };
 
 Table& table() {
-    static Table t;
-    return t;
+    return Context::current().state<Table>();
 }
 
 // Whether any input of a binding is held, went down or went up this frame.

@@ -1,5 +1,7 @@
 #include "engine/physics/collider.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 
 #include "engine/core/field_traits.h"
@@ -14,9 +16,13 @@
 namespace engine {
 namespace {
 
+// Held by the engine's context.
+struct LiveRegistry {
+    std::vector<Collider*> value{};
+};
+
 std::vector<Collider*>& registry() {
-    static std::vector<Collider*> all;
-    return all;
+    return Context::current().state<LiveRegistry>().value;
 }
 
 ShapeKey keyOf(std::initializer_list<float> values) {

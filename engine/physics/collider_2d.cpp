@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/context.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/transform.h"
 #include "engine/physics/physics_2d.h"
@@ -10,9 +11,13 @@
 namespace engine {
 namespace {
 
+// Held by the engine's context.
+struct LiveRegistry {
+    std::vector<Collider2D*> value{};
+};
+
 std::vector<Collider2D*>& registry() {
-    static std::vector<Collider2D*> all;
-    return all;
+    return Context::current().state<LiveRegistry>().value;
 }
 
 // The point in the object's own space, on the object's plane.

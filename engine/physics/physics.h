@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/layer_mask.h"
 #include "engine/math/math.h"
 
@@ -20,7 +21,15 @@ struct RaycastHit {
     Rigidbody* rigidbody = nullptr;
 };
 
-// Queries against the running physics world and the process-wide settings it reads.
+// The settings the physics world reads, held by the engine's context.
+struct PhysicsSettings {
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    // Row a, bit b: layers a and b pass through each other.
+    uint32_t ignore[32]{};
+    uint64_t matrixVersion = 0;
+};
+
+// Queries against the running physics world and the settings it reads.
 class Physics {
 public:
     // Nearest non-trigger collider on a layer in `layerMask` along the ray (direction need not be
@@ -32,8 +41,8 @@ public:
     static std::vector<Collider*> overlapSphere(const Vector3& center, float radius,
                                                 uint32_t layerMask = LayerMask::kEverything);
 
-    static Vector3 gravity() { return gravity_; }
-    static void setGravity(const Vector3& g) { gravity_ = g; }
+    static Vector3 gravity() { return settings().gravity; }
+    static void setGravity(const Vector3& g) { settings().gravity = g; }
 
     // Whether objects on layers a and b pass through each other (and triggers ignore them).
     static void ignoreLayerCollision(int a, int b, bool ignore = true);
@@ -42,12 +51,10 @@ public:
     // Every layer pair collides again, gravity back to -9.81 y.
     static void resetSettings();
     // Bumped by each change of the layer matrix, so the world refilters its pairs.
-    static uint64_t layerMatrixVersion() { return matrixVersion_; }
+    static uint64_t layerMatrixVersion() { return settings().matrixVersion; }
 
 private:
-    static inline Vector3 gravity_{0.0f, -9.81f, 0.0f};
-    static inline uint32_t ignore_[32]{};
-    static inline uint64_t matrixVersion_ = 0;
+    static PhysicsSettings& settings() { return Context::current().state<PhysicsSettings>(); }
 };
 
 }  // namespace engine

@@ -130,17 +130,17 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         return;
     }
-    const uint32_t ia = ignore_[a];
-    const uint32_t ib = ignore_[b];
+    const uint32_t ia = settings().ignore[a];
+    const uint32_t ib = settings().ignore[b];
     if (ignore) {
-        ignore_[a] |= 1u << b;
-        ignore_[b] |= 1u << a;
+        settings().ignore[a] |= 1u << b;
+        settings().ignore[b] |= 1u << a;
     } else {
-        ignore_[a] &= ~(1u << b);
-        ignore_[b] &= ~(1u << a);
+        settings().ignore[a] &= ~(1u << b);
+        settings().ignore[b] &= ~(1u << a);
     }
-    if (ia != ignore_[a] || ib != ignore_[b]) {
-        ++matrixVersion_;
+    if (ia != settings().ignore[a] || ib != settings().ignore[b]) {
+        ++settings().matrixVersion;
     }
 }
 
@@ -148,15 +148,15 @@ bool Physics::getIgnoreLayerCollision(int a, int b) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         return false;
     }
-    return (ignore_[a] >> b & 1u) != 0;
+    return (settings().ignore[a] >> b & 1u) != 0;
 }
 
 void Physics::resetSettings() {
-    gravity_ = {0.0f, -9.81f, 0.0f};
-    for (uint32_t& row : ignore_) {
+    settings().gravity = {0.0f, -9.81f, 0.0f};
+    for (uint32_t& row : settings().ignore) {
         row = 0;
     }
-    ++matrixVersion_;
+    ++settings().matrixVersion;
 }
 
 btDiscreteDynamicsWorld* bulletWorld(PhysicsWorld& world) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -19,7 +20,13 @@ using physics_detail::toBt;
 
 namespace {
 
-PhysicsWorld* currentWorld = nullptr;
+// Held by the engine's context.
+struct CurrentWorld {
+    PhysicsWorld* value = nullptr;
+};
+PhysicsWorld*& currentWorld() {
+    return Context::current().state<CurrentWorld>().value;
+}
 
 // Drops pairs whose layers ignore each other, on top of Bullet's group and mask test.
 class LayerFilter : public btOverlapFilterCallback {
@@ -63,8 +70,8 @@ PhysicsWorld::Impl::~Impl() {
     }
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()), previous_(currentWorld) {
-    currentWorld = this;
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()), previous_(currentWorld()) {
+    currentWorld() = this;
     impl_->world.setGravity(btVector3(0, 0, 0));
     adoptAll();
 }
@@ -82,10 +89,10 @@ PhysicsWorld::~PhysicsWorld() {
     for (Rigidbody* rb : impl_->bodyMembers) {
         rb->world_ = nullptr;
     }
-    if (currentWorld == this) {
-        currentWorld = previous_;
-        if (currentWorld != nullptr) {
-            currentWorld->adoptAll();
+    if (currentWorld() == this) {
+        currentWorld() = previous_;
+        if (currentWorld() != nullptr) {
+            currentWorld()->adoptAll();
         }
     }
 }
@@ -135,7 +142,7 @@ void PhysicsWorld::leave(Rigidbody& rb) {
 }
 
 PhysicsWorld* PhysicsWorld::current() {
-    return currentWorld;
+    return currentWorld();
 }
 
 void PhysicsWorld::physics(double unscaledDt) {

@@ -1,5 +1,7 @@
 #include "engine/physics/raycast_vehicle.h"
 
+#include "engine/core/context.h"
+
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
@@ -17,9 +19,13 @@ constexpr float kGravity = 9.81f;
 // Per wheel, the spring may push with this many times the vehicle's weight (hard landings).
 constexpr float kMaxSuspensionWeights = 8.0f;
 
+// Held by the engine's context.
+struct LiveLiveIgs {
+    int value = 0;
+};
+
 int& liveRigs() {
-    static int count = 0;
-    return count;
+    return Context::current().state<LiveLiveIgs>().value;
 }
 
 btVector3 toBt(const Vector3& v) {

@@ -1,5 +1,7 @@
 #include "engine/physics/rigidbody.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 
 #include "engine/core/field_traits.h"
@@ -14,9 +16,13 @@ using physics_detail::toBt;
 
 namespace {
 
+// Held by the engine's context.
+struct LiveRegistry {
+    std::vector<Rigidbody*> value{};
+};
+
 std::vector<Rigidbody*>& registry() {
-    static std::vector<Rigidbody*> all;
-    return all;
+    return Context::current().state<LiveRegistry>().value;
 }
 
 }  // namespace

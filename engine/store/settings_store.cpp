@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/store/move_aside.h"
 #include "engine/store/sqlite_database.h"
@@ -56,7 +57,13 @@ bool sameValue(const std::string& stored, std::string_view value) {
 constexpr double kFirstRetrySeconds = 1.0;
 constexpr double kLongestRetrySeconds = 30.0;
 
-SettingsStore* currentStore = nullptr;
+// Held by the engine's context.
+struct CurrentStore {
+    SettingsStore* value = nullptr;
+};
+SettingsStore*& currentStore() {
+    return Context::current().state<CurrentStore>().value;
+}
 
 std::string localTime(int64_t secondsSince1970) {
     if (secondsSince1970 == 0) {
@@ -72,9 +79,12 @@ std::string localTime(int64_t secondsSince1970) {
     return text;
 }
 
+// Values set while no store is in use; they end with the engine like the rest of its state.
+struct PrivateStore {
+    std::unique_ptr<SettingsStore> store = SettingsStore::inMemory();
+};
 SettingsStore& privateStore() {
-    static const std::unique_ptr<SettingsStore> store = SettingsStore::inMemory();
-    return *store;
+    return *Context::current().state<PrivateStore>().store;
 }
 
 }  // namespace
@@ -217,8 +227,8 @@ SettingsStore::~SettingsStore() {
     if (!impl_->file.empty() && !impl_->pending.empty()) {
         commit();
     }
-    if (currentStore == this) {
-        currentStore = nullptr;
+    if (currentStore() == this) {
+        currentStore() = nullptr;
     }
 }
 
@@ -525,11 +535,11 @@ std::string prepareDataDir(const std::filesystem::path& dir) {
 }
 
 void Settings::use(SettingsStore* store) {
-    currentStore = store;
+    currentStore() = store;
 }
 
 SettingsStore& Settings::store() {
-    return currentStore != nullptr ? *currentStore : privateStore();
+    return currentStore() != nullptr ? *currentStore() : privateStore();
 }
 
 int Settings::getInt(std::string_view key, int defaultValue) {

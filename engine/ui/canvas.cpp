@@ -1,5 +1,7 @@
 #include "engine/ui/canvas.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,9 +14,13 @@
 namespace engine {
 namespace {
 
+// Held by the engine's context.
+struct LiveRegistered {
+    std::vector<Ref<Canvas>> value{};
+};
+
 std::vector<Ref<Canvas>>& registered() {
-    static std::vector<Ref<Canvas>> canvases;
-    return canvases;
+    return Context::current().state<LiveRegistered>().value;
 }
 
 }  // namespace

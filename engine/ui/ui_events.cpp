@@ -1,5 +1,7 @@
 #include "engine/ui/ui_events.h"
 
+#include "engine/core/context.h"
+
 #include <exception>
 #include <map>
 #include <optional>
@@ -22,8 +24,7 @@ struct EventState {
 };
 
 EventState& state() {
-    static EventState s;
-    return s;
+    return Context::current().state<EventState>();
 }
 
 enum class Step { Press, Drag, Release, Cancel };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/application.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/render/assets/shader.h"
 #include "engine/render/assets/texture.h"
@@ -126,12 +127,14 @@ void drawUi(RenderDevice& device) {
         return;
     }
     const std::vector<UiQuad>& quads = st.quads;
-    static bool reportedMissing = false;
     const std::shared_ptr<Shader> shader = Shader::find(kShaderName);
     const GpuHandle program = shader ? shader->program(0, {}) : 0;
     if (program == 0) {
-        if (!reportedMissing) {
-            reportedMissing = true;
+        struct Reported {
+            bool value = false;
+        };
+        if (bool& reported = Context::current().state<Reported>().value; !reported) {
+            reported = true;
             Log::engineError(std::string("shader ") + kShaderName +
                              " is unavailable; the interface is not drawn");
         }
@@ -178,7 +181,11 @@ void drawUi(RenderDevice& device) {
 }
 
 void installUiOverlay() {
-    static bool installed = false;
+    // Once per engine: the overlay event's handlers end with it.
+    struct Installed {
+        bool value = false;
+    };
+    bool& installed = Context::current().state<Installed>().value;
     if (installed) {
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/assets.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_document.h"
@@ -175,8 +176,7 @@ bool parseAdsSimConfig(const std::string& text, const std::string& fileName, Ads
 }
 
 AdsSimulation& AdsSimulation::instance() {
-    static AdsSimulation sim;
-    return sim;
+    return engine::Context::current().state<AdsSimulation>();
 }
 
 void AdsSimulation::configure(AdsSimConfig config) {

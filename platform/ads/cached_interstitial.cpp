@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/context.h"
 #include "platform/ads/ads_simulation.h"
 #include "platform/ads/full_screen_ad.h"
 
@@ -15,9 +16,13 @@ struct Location {
     int shown = 0;
 };
 
+// Held by the engine's context.
+struct LiveLocations {
+    std::map<std::string, Location> value{};
+};
+
 std::map<std::string, Location>& locations() {
-    static std::map<std::string, Location> l;
-    return l;
+    return engine::Context::current().state<LiveLocations>().value;
 }
 
 void log(const std::string& text) {

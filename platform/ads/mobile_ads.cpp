@@ -1,5 +1,6 @@
 #include "platform/ads/mobile_ads.h"
 
+#include "engine/core/context.h"
 #include "engine/core/main_thread.h"
 #include "platform/ads/ad_overlay.h"
 #include "platform/ads/ads_simulation.h"
@@ -14,8 +15,7 @@ struct MobileState {
 };
 
 MobileState& state() {
-    static MobileState s;
-    return s;
+    return engine::Context::current().state<MobileState>();
 }
 
 const char* tagName(TagForChildDirectedTreatment t) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/context.h"
 #include "engine/core/time.h"
 #include "platform/ads/ads_simulation.h"
 #include "platform/ads/full_screen_ad.h"
@@ -42,13 +43,16 @@ struct VideoState {
 };
 
 VideoState& state() {
-    static VideoState s;
-    return s;
+    return engine::Context::current().state<VideoState>();
 }
 
+// Held by the engine's context.
+struct LiveLiveCallees {
+    std::set<const VideoAdsCallee*> value{};
+};
+
 std::set<const VideoAdsCallee*>& liveCallees() {
-    static std::set<const VideoAdsCallee*> live;
-    return live;
+    return engine::Context::current().state<LiveLiveCallees>().value;
 }
 
 template <class L>

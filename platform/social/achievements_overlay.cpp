@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -14,9 +15,13 @@
 namespace platform {
 namespace {
 
+// Held by the engine's context.
+struct LiveOverlay {
+    engine::Ref<engine::GameObject> value{};
+};
+
 engine::Ref<engine::GameObject>& overlay() {
-    static engine::Ref<engine::GameObject> root;
-    return root;
+    return engine::Context::current().state<LiveOverlay>().value;
 }
 
 engine::Text* label(const std::string& name, engine::GameObject& parent, float y,

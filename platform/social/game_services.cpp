@@ -1,5 +1,6 @@
 #include "platform/social/game_services.h"
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
@@ -24,8 +25,7 @@ bool Achievement::isUnlocked() const {
 }
 
 GameServices& GameServices::instance() {
-    static GameServices services;
-    return services;
+    return engine::Context::current().state<GameServices>();
 }
 
 void GameServices::configure(Config config) {

@@ -71,14 +71,14 @@ void MirrorReflection::onWillRenderObject() {
     reflectionCamera->cullingMask = m_ReflectLayers;
     reflectionCamera->targetTexture = m_ReflectionTexture;
 
-    engine::GL::invertCulling = true;
+    engine::GL::invertCulling() = true;
     engine::Transform& rt = reflectionCamera->transform();
     rt.setPosition(newPos);
     const Vector3 euler = cam->transform().eulerAngles();
     rt.setEulerAngles({0.0f, euler.y, euler.z});
     reflectionCamera->render();
     rt.setPosition(oldPos);
-    engine::GL::invertCulling = false;
+    engine::GL::invertCulling() = false;
 
     for (const auto& mat : rend->sharedMaterials) {
         if (mat && mat->hasProperty("_ReflectionTex")) {

@@ -106,14 +106,14 @@ void PlanarRealtimeReflection::onWillRenderObject() {
         static_cast<int>(static_cast<unsigned>(m_ReflectLayers) & ~(1u << kNeverReflectedLayer));
     reflectionCamera->targetTexture = m_ReflectionTexture;
 
-    engine::GL::invertCulling = true;
+    engine::GL::invertCulling() = true;
     engine::Transform& rt = reflectionCamera->transform();
     rt.setPosition(newPos);
     const Vector3 euler = cam->transform().eulerAngles();
     rt.setEulerAngles({0.0f, euler.y, euler.z});
     reflectionCamera->render();
     rt.setPosition(oldPos);
-    engine::GL::invertCulling = false;
+    engine::GL::invertCulling() = false;
 
     for (const auto& mat : rend->sharedMaterials) {
         if (mat && mat->hasProperty("_ReflectionTex")) {

@@ -24,15 +24,15 @@ void SwitchFeatures::update() {
         pressed = true;
     }
     if (pressed) {
-        selection = (selection + 1) % 2;
+        selection() = (selection() + 1) % 2;
     }
     if (fastShadows) {
-        fastShadows->setEnabled(selection == 0);
+        fastShadows->setEnabled(selection() == 0);
     }
 }
 
 void SwitchFeatures::reflect(engine::Reflector& r) {
-    r.field("fastShadows", fastShadows).field("selection", selection);
+    r.field("fastShadows", fastShadows).field("selection", selection());
 }
 
 }  // namespace rendering

@@ -19,7 +19,7 @@ public:
 
     engine::Ref<CombinedShadows> fastShadows;
     // 0: combining on, 1: off. Lives for the run, so a newly loaded scene takes the last choice.
-    static inline int& selection = engine::FeatureChoice::selection;
+    static int& selection() { return engine::FeatureChoice::selection(); }
 
     static std::string GetCurrentFeatureString();
 

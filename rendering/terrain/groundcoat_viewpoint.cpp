@@ -11,10 +11,10 @@ void GroundcoatViewpoint::onShownChanged(bool on) {
         return;
     }
     if (on) {
-        sceneFogDensity_ = engine::RenderSettings::fogDensity;
-        engine::RenderSettings::fogDensity = fogDensity;
+        sceneFogDensity_ = engine::RenderSettings::fogDensity();
+        engine::RenderSettings::fogDensity() = fogDensity;
     } else {
-        engine::RenderSettings::fogDensity = sceneFogDensity_;
+        engine::RenderSettings::fogDensity() = sceneFogDensity_;
     }
 }
 

@@ -26,9 +26,8 @@
 class AdsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Time::reset();
-        engine::MainThread::clear();
-        engine::Application::reset();
+        // First, so what follows is set on its fresh state and ends with it.
+        eng = std::make_unique<engine::Engine>();
         engine::Application::setPlatform(engine::RuntimePlatform::Headless);
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
@@ -37,18 +36,12 @@ protected:
         app::registerTypes();
         store = engine::SettingsStore::inMemory();
         engine::Settings::use(store.get());
-        eng = std::make_unique<engine::Engine>();
         resetRun();
         platform::resetAdSdks(sim);
     }
     void TearDown() override {
         eng.reset();
-        platform::resetAdSdks();
         resetRun();
-        engine::MainThread::clear();
-        engine::Settings::use(nullptr);
-        engine::Application::setPlatform(engine::RuntimePlatform::LinuxPlayer);
-        engine::Log::setStderrEnabled(true);
     }
     static void resetRun() {
         ads::AdConfigFetch::reset();

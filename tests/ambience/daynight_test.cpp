@@ -60,13 +60,13 @@ TEST_F(DaynightTest, NothingStoredShowsDayWithoutTheSun) {
     night->setIsOn(true);  // the scene's toggle state gives way to the store
     frames(1);
     EXPECT_FALSE(night->isOn());
-    EXPECT_EQ(engine::RenderSettings::skybox, d->daysky);
+    EXPECT_EQ(engine::RenderSettings::skybox(), d->daysky);
     ASSERT_NE(d->daysky, nullptr);
     EXPECT_NE(d->daysky, d->nightsky);
-    EXPECT_NEAR(engine::RenderSettings::ambientLight.r, 244.0f / 255.0f, 1e-6f);
-    EXPECT_EQ(engine::RenderSettings::ambientLight.b, 1.0f);
-    EXPECT_EQ(engine::RenderSettings::ambientLight.a, 0.0f);
-    EXPECT_TRUE(engine::RenderSettings::fog);
+    EXPECT_NEAR(engine::RenderSettings::ambientLight().r, 244.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(engine::RenderSettings::ambientLight().b, 1.0f);
+    EXPECT_EQ(engine::RenderSettings::ambientLight().a, 0.0f);
+    EXPECT_TRUE(engine::RenderSettings::fog());
     EXPECT_EQ(sun->intensity, 1.2f);
     expectDirection(sun->transform().forward(), {-0.866f, -0.5f, 0.0f});
     EXPECT_TRUE(lamp->activeSelf()) << "inactive in the scene, on by day";
@@ -85,9 +85,9 @@ TEST_F(DaynightTest, NightAndSunAreStoredInTheFrameTheyAreChosenAndRestoredNextR
     frames(1);
     EXPECT_EQ(Settings::getInt("nt"), 1);
     EXPECT_EQ(Settings::getInt("soo"), 1);
-    EXPECT_EQ(engine::RenderSettings::skybox, d->nightsky);
-    EXPECT_EQ(engine::RenderSettings::ambientLight.r, 0.0f);
-    EXPECT_FALSE(engine::RenderSettings::fog);
+    EXPECT_EQ(engine::RenderSettings::skybox(), d->nightsky);
+    EXPECT_EQ(engine::RenderSettings::ambientLight().r, 0.0f);
+    EXPECT_FALSE(engine::RenderSettings::fog());
     EXPECT_EQ(sun->intensity, 0.1f);
     expectDirection(sun->transform().forward(), {0.0f, 1.0f, 0.0f});
     EXPECT_FALSE(lamp->activeSelf());
@@ -125,7 +125,7 @@ TEST_F(DaynightTest, FogToggleUpdatingLaterDecidesTheFogByDayAndNight) {
             fogToggle->setIsOn(fogOn);
             for (int frame = 0; frame < 2; ++frame) {
                 frames(1);
-                EXPECT_EQ(engine::RenderSettings::fog, fogOn) << "night " << atNight;
+                EXPECT_EQ(engine::RenderSettings::fog(), fogOn) << "night " << atNight;
             }
         }
     }
@@ -206,7 +206,7 @@ TEST_F(AmbienceTest, TestscriptSwitchesShadowsAndFog) {
         fog->setIsOn(on);
         frames(1);
         EXPECT_EQ(light->shadows, on ? engine::LightShadows::Soft : engine::LightShadows::None);
-        EXPECT_EQ(engine::RenderSettings::fog, on);
+        EXPECT_EQ(engine::RenderSettings::fog(), on);
     }
 }
 

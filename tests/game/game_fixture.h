@@ -19,8 +19,8 @@
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Time::reset();
-        engine::Application::reset();
+        // First, so what follows is set on its fresh state and ends with it.
+        eng = std::make_unique<engine::Engine>();
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
         engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
@@ -28,13 +28,9 @@ protected:
         app::registerTypes();
         store = engine::SettingsStore::inMemory();
         engine::Settings::use(store.get());
-        eng = std::make_unique<engine::Engine>();
         ASSERT_TRUE(engine::SceneManager::loadBuildList());
     }
-    void TearDown() override {
-        eng.reset();
-        engine::Settings::use(nullptr);
-    }
+    void TearDown() override { eng.reset(); }
 
     void frames(int n, double dt = 1.0 / 60.0) {
         for (int i = 0; i < n; ++i) {

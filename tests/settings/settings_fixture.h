@@ -21,13 +21,9 @@
 // A fresh engine with the null device, a store in memory and a 1920x1080 screen.
 class SettingsTest : public ::testing::Test {
 protected:
+    // The engine is made before this runs, so each test starts from its defaults.
     SettingsTest() {
-        engine::Time::reset();
-        engine::Application::reset();
-        engine::Screen::reset();
         engine::Screen::setSize(1920, 1080);
-        engine::QualitySettings::reset();
-        engine::AudioMixer::main().reset();
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
         engine::registerUiTypes();
@@ -39,8 +35,6 @@ protected:
     ~SettingsTest() override {
         engine::RenderDevice::setCurrent(nullptr);
         engine::Settings::use(nullptr);
-        engine::Screen::reset();
-        engine::Log::setStderrEnabled(true);
     }
 
     void frames(int n, double dt = 1.0 / 60.0) {

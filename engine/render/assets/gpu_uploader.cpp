@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
-GpuUploader* currentUploader = nullptr;
+// Held by the engine's context.
+struct CurrentUploader {
+    GpuUploader* value = nullptr;
+};
+GpuUploader*& currentUploader() {
+    return Context::current().state<CurrentUploader>().value;
 }
+}  // namespace
 
 int DeviceLimits::maxTargetSide(bool cube, bool depthBuffer) const {
     const int colour = cube ? maxCubeMapSize : maxTextureSize;
@@ -18,16 +26,16 @@ int DeviceLimits::maxScreenSide() const {
 }
 
 GpuUploader* GpuUploader::current() {
-    return currentUploader;
+    return currentUploader();
 }
 
 GpuUploader* GpuUploader::currentIf(uint64_t serial) {
-    return currentUploader != nullptr && currentUploader->serial() == serial ? currentUploader
-                                                                             : nullptr;
+    GpuUploader* uploader = currentUploader();
+    return uploader != nullptr && uploader->serial() == serial ? uploader : nullptr;
 }
 
 void GpuUploader::setCurrent(GpuUploader* uploader) {
-    currentUploader = uploader;
+    currentUploader() = uploader;
 }
 
 uint64_t GpuUploader::nextSerial() {

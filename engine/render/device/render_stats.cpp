@@ -1,5 +1,7 @@
 #include "engine/render/device/render_stats.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 
@@ -11,8 +13,7 @@ struct FrameCounters {
 };
 
 FrameCounters& counters() {
-    static FrameCounters c;
-    return c;
+    return Context::current().state<FrameCounters>();
 }
 
 }  // namespace

@@ -147,9 +147,9 @@ void LightingState::gatherInto(LightingState& s) {
         s.lightDirection = Vector4(glm::normalize(sun->direction()), 0.0f);
         s.lightColor = Vector4(Vector3(sun->color.toVector()) * sun->intensity, 1.0f);
     }
-    s.ambient = RenderSettings::ambientLight.toVector();
-    s.fogColor = RenderSettings::fogColor.toVector();
-    s.fogParams = {RenderSettings::fogDensity, RenderSettings::fog ? 1.0f : 0.0f, 0.0f, 0.0f};
+    s.ambient = RenderSettings::ambientLight().toVector();
+    s.fogColor = RenderSettings::fogColor().toVector();
+    s.fogParams = {RenderSettings::fogDensity(), RenderSettings::fog() ? 1.0f : 0.0f, 0.0f, 0.0f};
     const float t = Time::time();
     s.time = {t / 20.0f, t, t * 2.0f, t * 3.0f};
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/context_event.h"
 #include "engine/core/engine.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
@@ -46,7 +47,7 @@ public:
     static RenderSystem* active();
 
     // After every camera of the frame, drawing to the screen with its full viewport.
-    static inline Event<> onOverlay;
+    static constexpr ContextEvent<RenderSystem, 0> onOverlay{};
 
     // The size the 3D view is drawn at: the screen size the game set (Screen::width() x
     // height()). When it differs from the display's, cameras that draw to the screen draw into

@@ -161,7 +161,7 @@ SceneRenderer::View SceneRenderer::viewOf(Camera& camera) const {
     v.cullingMask = static_cast<uint32_t>(camera.cullingMask);
     v.clearFlags = camera.clearFlags;
     v.background = camera.backgroundColor;
-    v.skybox = RenderSettings::skybox;
+    v.skybox = RenderSettings::skybox();
     if (const auto* sky = camera.getComponent<SkyboxComponent>();
         sky != nullptr && sky->enabled() && sky->material) {
         v.skybox = sky->material;
@@ -321,7 +321,7 @@ void SceneRenderer::drawView(const View& view, const Frustum& frustum,
     }
     ViewState vs = ViewState::make(view.view, view.projection, view.nearClip, view.farClip,
                                    view.targetWidth, view.targetHeight, view.intoTexture, device);
-    vs.invertWinding = GL::invertCulling != view.mirrored;
+    vs.invertWinding = GL::invertCulling() != view.mirrored;
     vs.viewport = {static_cast<float>(view.viewport.x), static_cast<float>(view.viewport.y),
                    static_cast<float>(view.viewport.width),
                    static_cast<float>(view.viewport.height)};
@@ -539,7 +539,7 @@ void SceneRenderer::renderProbe(ReflectionProbe& probe) {
                        ? CameraClearFlags::Skybox
                        : CameraClearFlags::SolidColor;
     v.background = probe.backgroundColor;
-    v.skybox = RenderSettings::skybox;
+    v.skybox = RenderSettings::skybox();
     const Vector3 eye = probe.transform().position();
     for (int face = 0; face < 6; ++face) {
         ++RenderStats::counter().cameraRenders;

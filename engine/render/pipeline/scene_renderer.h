@@ -27,7 +27,7 @@ class Texture;
 // command lists, image effects) or a reflection probe's face (culling and queues only).
 //
 // The sky: with clear flags Skybox and a sky material (the camera's Skybox component, else
-// RenderSettings::skybox), every pass but ShadowCaster draws a unit box (±0.5) centred on the
+// RenderSettings::skybox()), every pass but ShadowCaster draws a unit box (±0.5) centred on the
 // eye after the opaque queue, culling off, depth test less-or-equal, no depth writes. Its vertex
 // shader puts the sky at the far plane (gl_Position = (u_ModelViewProjection * p).xyww) and looks
 // up by the object-space position as a direction.

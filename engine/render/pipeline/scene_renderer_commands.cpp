@@ -32,7 +32,7 @@ void SceneRenderer::replay(const CommandBuffer& buffer, const View& view, const 
     auto remake = [&] {
         vs = ViewState::make(viewMatrix, projection, view.nearClip, view.farClip, width, height,
                              intoTexture, device);
-        vs.invertWinding = GL::invertCulling;
+        vs.invertWinding = GL::invertCulling();
     };
     bool moved = false;
     for (const auto& cmd : buffer.commands()) {

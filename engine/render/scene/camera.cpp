@@ -29,8 +29,8 @@ const std::vector<std::shared_ptr<CommandBuffer>>& noBuffers() {
 }  // namespace
 
 Camera::~Camera() {
-    if (current_ == this) {
-        current_ = nullptr;
+    if (currentSlot() == this) {
+        currentSlot() = nullptr;
     }
 }
 
@@ -143,8 +143,10 @@ void Camera::render() {
         system->renderCamera(*this);
         return;
     }
-    static bool warned = false;
-    if (!warned) {
+    struct Warned {
+        bool value = false;
+    };
+    if (bool& warned = Context::current().state<Warned>().value; !warned) {
         warned = true;
         Log::engineWarning("Camera.render on \"" + gameObject().name() +
                            "\" without a render system; nothing drawn");

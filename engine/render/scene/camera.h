@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/context.h"
+#include "engine/core/context_event.h"
 #include "engine/core/event.h"
 #include "engine/core/listed_range.h"
 #include "engine/render/assets/render_types.h"
@@ -110,7 +112,7 @@ public:
     Ray screenPointToRay(const Vector3& screen) const;
 
     // The camera being rendered (hooks and events read it), null outside rendering.
-    static Camera* current() { return current_; }
+    static Camera* current() { return currentSlot(); }
     // The first enabled camera tagged "MainCamera".
     static Camera* main();
     // Enabled cameras of the current world in the order they were enabled.
@@ -118,14 +120,14 @@ public:
     static int allCamerasCount() { return static_cast<int>(allCameras().size()); }
 
     // Raised for every camera render, the frame's and render() on demand alike.
-    static inline Event<Camera&> onPreRender;
-    static inline Event<Camera&> onPostRender;
+    static constexpr ContextEvent<Camera, 0, Camera&> onPreRender{};
+    static constexpr ContextEvent<Camera, 1, Camera&> onPostRender{};
 
     // Sets the current camera for the duration of a render and restores the one before.
     class CurrentScope {
     public:
-        explicit CurrentScope(Camera* camera) : previous_(current_) { current_ = camera; }
-        ~CurrentScope() { current_ = previous_; }
+        explicit CurrentScope(Camera* camera) : previous_(currentSlot()) { currentSlot() = camera; }
+        ~CurrentScope() { currentSlot() = previous_; }
         CurrentScope(const CurrentScope&) = delete;
         CurrentScope& operator=(const CurrentScope&) = delete;
 
@@ -144,7 +146,10 @@ private:
     std::string replacementTag_;
     std::map<CameraEvent, std::vector<std::shared_ptr<CommandBuffer>>> buffers_;
 
-    static inline Camera* current_ = nullptr;
+    struct Current {
+        Camera* camera = nullptr;
+    };
+    static Camera*& currentSlot() { return Context::current().state<Current>().camera; }
 };
 
 }  // namespace engine

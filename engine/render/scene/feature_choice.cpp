@@ -1,11 +1,21 @@
 #include "engine/render/scene/feature_choice.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 
-int FeatureChoice::selection = 0;
+namespace {
+struct Selection {
+    int value = 0;
+};
+}  // namespace
+
+int& FeatureChoice::selection() {
+    return Context::current().state<Selection>().value;
+}
 
 std::string FeatureChoice::describe() {
-    switch (selection) {
+    switch (selection()) {
         case 0:
             return "Rendering with CombinedShadows";
         case 1:

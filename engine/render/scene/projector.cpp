@@ -1,5 +1,7 @@
 #include "engine/render/scene/projector.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -9,9 +11,13 @@
 namespace engine {
 namespace {
 
+// Held by the engine's context.
+struct LiveRegistry {
+    std::vector<Projector*> value{};
+};
+
 std::vector<Projector*>& registry() {
-    static std::vector<Projector*> all;
-    return all;
+    return Context::current().state<LiveRegistry>().value;
 }
 
 }  // namespace

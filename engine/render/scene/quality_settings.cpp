@@ -1,5 +1,7 @@
 #include "engine/render/scene/quality_settings.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -22,8 +24,7 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    return Context::current().state<State>();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/render/scene/reflection_probe.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 
 #include "engine/core/field_traits.h"
@@ -11,9 +13,13 @@
 namespace engine {
 namespace {
 
+// Held by the engine's context.
+struct LiveRegistry {
+    std::vector<ReflectionProbe*> value{};
+};
+
 std::vector<ReflectionProbe*>& registry() {
-    static std::vector<ReflectionProbe*> all;
-    return all;
+    return Context::current().state<LiveRegistry>().value;
 }
 
 }  // namespace

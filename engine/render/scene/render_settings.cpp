@@ -8,7 +8,7 @@ namespace engine {
 Light* RenderSettings::sunLight() {
     // A named sun that is switched off leaves no sun at all: another directional light (a
     // moon lit as fill) must not take its place and its shadows.
-    if (Light* s = sun.get(); s != nullptr) {
+    if (Light* s = sun().get(); s != nullptr) {
         return s->isActiveAndEnabled() ? s : nullptr;
     }
     for (Light* l : Light::all()) {
@@ -20,13 +20,7 @@ Light* RenderSettings::sunLight() {
 }
 
 void RenderSettings::reset() {
-    skybox.reset();
-    ambientLight = {0.2f, 0.2f, 0.2f, 1.0f};
-    fog = false;
-    fogColor = {0.5f, 0.5f, 0.5f, 1.0f};
-    fogDensity = 0.01f;
-    sun = nullptr;
-    GL::invertCulling = false;
+    state() = RenderSettingsState{};
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/context.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
 
@@ -10,28 +11,42 @@ namespace engine {
 class Light;
 class Material;
 
-// Scene-wide look: sky, ambient light, fog and the sun. Process-wide; reset() restores defaults.
-class RenderSettings {
-public:
+struct RenderSettingsState {
     // Drawn by cameras that clear with the sky (a Skybox component overrides it per camera).
-    static inline std::shared_ptr<Material> skybox;
-    static inline Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
-    static inline bool fog = false;
-    static inline Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    std::shared_ptr<Material> skybox;
+    Color ambientLight{0.2f, 0.2f, 0.2f, 1.0f};
+    bool fog = false;
+    Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     // Exponential squared fog: factor = exp(-(density * distance)^2).
-    static inline float fogDensity = 0.01f;
+    float fogDensity = 0.01f;
     // The light the shadow pass and u_LightDirection use, none while it is off; when unset, the
     // first enabled directional light.
-    static inline Ref<Light> sun;
+    Ref<Light> sun;
+    // Flips which winding counts as front facing (mirrored views).
+    bool invertCulling = false;
+};
+
+// Scene-wide look: sky, ambient light, fog and the sun, held by the engine's context; reset()
+// restores defaults.
+class RenderSettings {
+public:
+    static std::shared_ptr<Material>& skybox() { return state().skybox; }
+    static Color& ambientLight() { return state().ambientLight; }
+    static bool& fog() { return state().fog; }
+    static Color& fogColor() { return state().fogColor; }
+    static float& fogDensity() { return state().fogDensity; }
+    static Ref<Light>& sun() { return state().sun; }
 
     static Light* sunLight();
     static void reset();
+
+    static RenderSettingsState& state() { return Context::current().state<RenderSettingsState>(); }
 };
 
-// Global switch that flips which winding counts as front facing (mirrored views).
+// Switch that flips which winding counts as front facing (mirrored views).
 class GL {
 public:
-    static inline bool invertCulling = false;
+    static bool& invertCulling() { return RenderSettings::state().invertCulling; }
 };
 
 }  // namespace engine

@@ -1,16 +1,24 @@
 #include "engine/render/scene/scene_drawer.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
-SceneDrawer* activeDrawer = nullptr;
+// Held by the engine's context.
+struct ActiveDrawer {
+    SceneDrawer* value = nullptr;
+};
+SceneDrawer*& activeDrawer() {
+    return Context::current().state<ActiveDrawer>().value;
 }
+}  // namespace
 
 SceneDrawer* SceneDrawer::active() {
-    return activeDrawer;
+    return activeDrawer();
 }
 
 void SceneDrawer::setActive(SceneDrawer* drawer) {
-    activeDrawer = drawer;
+    activeDrawer() = drawer;
 }
 
 }  // namespace engine

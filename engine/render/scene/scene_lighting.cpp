@@ -8,12 +8,12 @@
 namespace engine {
 
 void SceneLighting::awake() {
-    RenderSettings::skybox = skybox;
-    RenderSettings::ambientLight = ambientLight;
-    RenderSettings::fog = fog;
-    RenderSettings::fogColor = fogColor;
-    RenderSettings::fogDensity = fogDensity;
-    RenderSettings::sun = sun;
+    RenderSettings::skybox() = skybox;
+    RenderSettings::ambientLight() = ambientLight;
+    RenderSettings::fog() = fog;
+    RenderSettings::fogColor() = fogColor;
+    RenderSettings::fogDensity() = fogDensity;
+    RenderSettings::sun() = sun;
 }
 
 void SceneLighting::reflect(Reflector& r) {

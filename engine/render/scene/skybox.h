@@ -8,7 +8,7 @@ namespace engine {
 
 class Material;
 
-// On a camera's object: the sky that camera clears with, instead of RenderSettings::skybox.
+// On a camera's object: the sky that camera clears with, instead of RenderSettings::skybox().
 class SkyboxComponent : public Behaviour {
 public:
     static constexpr const char* kTypeName = "Skybox";

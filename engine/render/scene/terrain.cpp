@@ -1,5 +1,7 @@
 #include "engine/render/scene/terrain.h"
 
+#include "engine/core/context.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -27,9 +29,13 @@ constexpr int kMaxLayers = 8;
 // Chunk widths within which a chunk may keep full detail.
 constexpr float kDetailChunks = 2.0f;
 
+// Held by the engine's context.
+struct LiveRegistry {
+    std::vector<Terrain*> value{};
+};
+
 std::vector<Terrain*>& registry() {
-    static std::vector<Terrain*> all;
-    return all;
+    return Context::current().state<LiveRegistry>().value;
 }
 
 float distanceToBox(const Vector3& p, const Bounds& b) {

@@ -159,7 +159,7 @@ TEST_F(MirrorTest, ReflectionCameraMirrorsTheViewerAcrossTheOffsetPlane) {
         const Vector3 p = reflection->transform().position();
         EXPECT_NEAR(glm::distance(p, cam->transform().position()), 0.0f, 1e-4f) << c.name;
         EXPECT_NEAR(reflection->transform().eulerAngles().y, 10.0f, 1e-3f) << c.name;
-        EXPECT_FALSE(engine::GL::invertCulling) << c.name;
+        EXPECT_FALSE(engine::GL::invertCulling()) << c.name;
         EXPECT_EQ(engine::QualitySettings::pixelLightCount(), lights) << c.name;
         EXPECT_FALSE(reflection->getComponent<engine::SkyboxComponent>()->enabled()) << c.name;
         TearDown();

@@ -33,11 +33,10 @@ protected:
     }
     bool dark(const Rgb& p, const Rgb& lit) const { return p.g < lit.g / 2; }
     // An empty scene for the next case of a table.
+    // A new engine starts from defaults, so the fixture sets it up again.
     void freshWorld() {
-        engine_->removeSystem(system_.get());
-        engine_.reset();
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->addSystem(system_.get());
+        SceneGlTest::TearDown();
+        SceneGlTest::SetUp();
     }
 };
 

@@ -84,22 +84,26 @@ protected:
         engine_ = std::make_unique<engine::Engine>();
     }
     void TearDown() override {
+        countErrors();
         engine_.reset();
-        engine::Log::setStderrEnabled(true);
-        int errors = 0;
+        EXPECT_EQ(errors_, expectedErrors);
+    }
+    // The log ends with its engine, so each engine's errors are counted before it goes.
+    void countErrors() {
         for (const engine::LogEntry& e : engine::Log::entries()) {
             if (e.level == engine::LogLevel::Error) {
-                ++errors;
+                ++errors_;
             }
         }
-        EXPECT_EQ(errors, expectedErrors);
     }
 
     void frame() { engine_->frame(1.0 / 60.0); }
     // A fresh world, for the next case of a table.
     void clearScene() {
+        countErrors();
         engine_.reset();
         engine_ = std::make_unique<engine::Engine>();
+        engine::Log::setStderrEnabled(false);
     }
 
     // A shader of that name with a _MainTex, as tree shaders have.
@@ -169,6 +173,7 @@ protected:
     }
 
     int expectedErrors = 0;
+    int errors_ = 0;
     std::shared_ptr<engine::Shader> standard_;
     std::shared_ptr<engine::Texture2D> treeTexture_;
     std::unique_ptr<engine::Engine> engine_;

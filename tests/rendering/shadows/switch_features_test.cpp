@@ -24,13 +24,13 @@ class SwitchFeaturesTest : public NullDeviceScene {
 protected:
     void SetUp() override {
         NullDeviceScene::SetUp();
-        SwitchFeatures::selection = 0;
+        SwitchFeatures::selection() = 0;
         engine::Input::reset();
     }
     void TearDown() override {
         NullDeviceScene::TearDown();
         engine::Input::reset();
-        SwitchFeatures::selection = 0;
+        SwitchFeatures::selection() = 0;
     }
     // An object with both components, as the scenes place them.
     CombinedShadows* makeSwitch() {
@@ -94,16 +94,16 @@ TEST_F(SwitchFeaturesTest, EachFrameTogglesAtMostOnce) {
     ASSERT_EQ(sw->fastShadows.get(), shadows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = SwitchFeatures::selection;
+        const int before = SwitchFeatures::selection();
         c.press();
         frames(1);
-        EXPECT_EQ(SwitchFeatures::selection, (before + c.toggles) % 2);
-        EXPECT_EQ(shadows->enabled(), SwitchFeatures::selection == 0);
+        EXPECT_EQ(SwitchFeatures::selection(), (before + c.toggles) % 2);
+        EXPECT_EQ(shadows->enabled(), SwitchFeatures::selection() == 0);
         // Holding or moving on does not toggle again.
-        const int held = SwitchFeatures::selection;
+        const int held = SwitchFeatures::selection();
         Input::queueTouch(1, TouchPhase::Moved, {60, 50});
         frames(1);
-        EXPECT_EQ(SwitchFeatures::selection, held);
+        EXPECT_EQ(SwitchFeatures::selection(), held);
         Input::reset();
         frames(1);
     }
@@ -119,7 +119,7 @@ TEST_F(SwitchFeaturesTest, TextAndReadoutFollowTheSelection) {
                           {2, "error"},
                           {-1, "error"}};
     for (const Case& c : cases) {
-        SwitchFeatures::selection = c.selection;
+        SwitchFeatures::selection() = c.selection;
         EXPECT_EQ(SwitchFeatures::GetCurrentFeatureString(), c.text) << c.selection;
         const std::string readout = settings::fpsText(60);
         EXPECT_NE(readout.find(std::string("\n") + c.text + "\n(Press space to toggle)"),
@@ -134,7 +134,7 @@ TEST_F(SwitchFeaturesTest, WithoutCombinedShadowsItOnlyCounts) {
     engine::Input::queueKey(engine::KeyCode::Space, true);
     frames(1);
     EXPECT_FALSE(sw->fastShadows);
-    EXPECT_EQ(SwitchFeatures::selection, 1);
+    EXPECT_EQ(SwitchFeatures::selection(), 1);
 }
 
 // The benchmark scene plants its forest and rocks, combines them, and takes the choice made in
@@ -143,7 +143,7 @@ TEST_F(SwitchFeaturesTest, ShadowBenchKeepsTheLastChoiceAndToggles) {
     CombinedShadows* first = makeSwitch();
     engine::Input::queueKey(engine::KeyCode::Space, true);
     frames(1);
-    ASSERT_EQ(SwitchFeatures::selection, 1);
+    ASSERT_EQ(SwitchFeatures::selection(), 1);
     EXPECT_FALSE(first->enabled());
     engine::Input::reset();
 
@@ -158,7 +158,7 @@ TEST_F(SwitchFeaturesTest, ShadowBenchKeepsTheLastChoiceAndToggles) {
 
     engine::Input::queueKey(engine::KeyCode::Space, true);
     frames(2);
-    EXPECT_EQ(SwitchFeatures::selection, 0);
+    EXPECT_EQ(SwitchFeatures::selection(), 0);
     EXPECT_TRUE(shadows->enabled());
     // Thousands of casters, at most 200 to a combined mesh, in two groups.
     EXPECT_GT(shadows->solidObjectsList.size(), 1000u);
@@ -173,7 +173,7 @@ TEST_F(SwitchFeaturesTest, ShadowBenchKeepsTheLastChoiceAndToggles) {
     engine::Input::reset();
     engine::Input::queueKey(engine::KeyCode::Space, true);
     frames(2);
-    EXPECT_EQ(SwitchFeatures::selection, 1);
+    EXPECT_EQ(SwitchFeatures::selection(), 1);
     EXPECT_EQ(combinedMeshCount(), 0);
 }
 

@@ -203,18 +203,18 @@ TEST_F(GroundcoatComponent, ViewpointShowsItsCameraAndGivesTheFogBack) {
     auto* point = engine::GameObject::create("Viewpoint")->addComponent<GroundcoatViewpoint>();
     point->view = view;
     point->fogDensity = 0.0002f;
-    engine::RenderSettings::fogDensity = 0.0011f;
+    engine::RenderSettings::fogDensity() = 0.0011f;
     point->Show(true);
     EXPECT_TRUE(view->activeSelf());
-    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.0002f);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity(), 0.0002f);
     point->Show(true);
     point->Show(false);
     EXPECT_FALSE(view->activeSelf());
-    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.0011f);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity(), 0.0011f);
     // Switched off while shown, it still hands the scene's fog back.
     point->Show(true);
     point->gameObject().setActive(false);
-    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity, 0.0011f);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity(), 0.0011f);
     engine::RenderSettings::reset();
 }
 

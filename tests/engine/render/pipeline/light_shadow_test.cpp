@@ -38,9 +38,9 @@ TEST_F(LightShadowTest, CastersFillTheSunsMapAndReceiversSampleIt) {
     MeshRenderer* none = box("NoCast", {2, 0, 0}, material(opaque, kBlue));
     none->shadowCastingMode = ShadowCastingMode::Off;
     none->receiveShadows = false;
-    GL::invertCulling = true;
+    GL::invertCulling() = true;
     frame();
-    GL::invertCulling = false;
+    GL::invertCulling() = false;
 
     const auto casts = shadowDraws();
     ASSERT_EQ(casts.size(), 2u);

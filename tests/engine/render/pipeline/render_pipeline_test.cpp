@@ -236,8 +236,8 @@ TEST_F(RenderPipelineTest, InvertCullingReachesTheDrawsMadeWhileItIsOn) {
     mirrored->clearFlags = CameraClearFlags::Depth;
     box("Box", {0, 0, 0}, material(opaque, kRed));
     const auto pre =
-        Camera::onPreRender.subscribe([&](Camera& c) { GL::invertCulling = &c == mirrored; });
-    const auto post = Camera::onPostRender.subscribe([&](Camera&) { GL::invertCulling = false; });
+        Camera::onPreRender.subscribe([&](Camera& c) { GL::invertCulling() = &c == mirrored; });
+    const auto post = Camera::onPostRender.subscribe([&](Camera&) { GL::invertCulling() = false; });
     frame();
     ASSERT_EQ(device->draws.size(), 2u);
     EXPECT_FALSE(device->draws[0].state.invertWinding);
@@ -314,9 +314,9 @@ TEST_F(RenderPipelineTest, ReplacementShaderDrawsMatchingTagsWithItself) {
 
 TEST_F(RenderPipelineTest, DrawsCarryTheFrameUniformsAndMaterialValues) {
     Camera* cam = camera("Cam", {0, 1, -10});
-    RenderSettings::fog = true;
-    RenderSettings::fogDensity = 0.05f;
-    RenderSettings::ambientLight = {0.3f, 0.2f, 0.1f, 1.0f};
+    RenderSettings::fog() = true;
+    RenderSettings::fogDensity() = 0.05f;
+    RenderSettings::ambientLight() = {0.3f, 0.2f, 0.1f, 1.0f};
     auto m = material(opaque, kRed);
     auto tex = Texture2D::solid({0.5f, 0.5f, 0.5f, 1});
     m->setTexture("_MainTex", tex);

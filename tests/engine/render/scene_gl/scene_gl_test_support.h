@@ -87,7 +87,7 @@ protected:
         RenderSettings::reset();
         QualitySettings::reset();
         RenderStats::reset();
-        GL::invertCulling = false;
+        GL::invertCulling() = false;
         registerRenderTypes();
         RenderDevice::setCurrent(device_);
         engine_ = std::make_unique<Engine>();
@@ -100,15 +100,14 @@ protected:
             return;
         }
         engine_->removeSystem(system_.get());
-        engine_.reset();
-        system_.reset();
-        boxMesh_.reset();
-        GL::invertCulling = false;
-        RenderDevice::setCurrent(nullptr);
-        Log::setStderrEnabled(true);
+        // The log ends with the engine: read it first.
         for (const LogEntry& e : Log::entries()) {
             EXPECT_NE(e.level, LogLevel::Error) << e.text;
         }
+        engine_.reset();
+        system_.reset();
+        boxMesh_.reset();
+        RenderDevice::setCurrent(nullptr);
     }
 
     void frame() { engine_->frame(1.0 / 60.0); }

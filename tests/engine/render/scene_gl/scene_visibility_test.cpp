@@ -138,7 +138,7 @@ TEST_F(SceneVisibilityTest, InvertCullingFlipsWhichFacesAreCulled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         quad->transform().setEulerAngles({0, c.yaw, 0});
-        GL::invertCulling = c.invert;
+        GL::invertCulling() = c.invert;
         frame();
         const Rgb at = pixelAt(screen(), *cam, {0, 0, 0});
         EXPECT_TRUE(near(at, c.visible ? rgb(kYellow) : kBackgroundRgb)) << at;
@@ -151,7 +151,7 @@ TEST_F(SceneVisibilityTest, AReplacementShaderDrawsOnlyRenderersWithAMatchingTag
         Shader::parse(kMagentaShader, "test_magenta.shader", &error);
     ASSERT_NE(magenta, nullptr) << error;
     // Full ambient light so the lit transparent object shows its own colour.
-    RenderSettings::ambientLight = kWhite;
+    RenderSettings::ambientLight() = kWhite;
     Camera* cam = camera({0, 0, -8});
     const Vector3 opaqueAt{-2, 0, 0};
     const Vector3 transparentAt{2, 0, 0};

@@ -13,11 +13,11 @@ protected:
         if (!engine_) {
             return;
         }
-        RenderSettings::ambientLight = kBlack;
+        RenderSettings::ambientLight() = kBlack;
         // The sun at night: pointing straight up, it reaches nothing on the ground.
         GameObject* sunObject = GameObject::create("Sun");
         sunObject->transform().setEulerAngles({-90, 0, 0});
-        RenderSettings::sun = sunObject->addComponent<Light>();
+        RenderSettings::sun() = sunObject->addComponent<Light>();
         cam = camera({0, 40, 10}, {90, 0, 0});
         cam->fieldOfView = 60.0f;
         cam->farClipPlane = 100.0f;
