@@ -46,7 +46,8 @@ int runTool(const std::vector<std::string>& args) {
     return pid < 0 ? -1 : waitForExit(pid);
 }
 
-// A network namespace with only loopback, whose resolv.conf names 127.0.0.1.
+// A network namespace with only loopback, whose resolv.conf names 127.0.0.1. A lookup the
+// server never answers takes the resolver's 5 s timeout, twice.
 class ResolverNamespace {
 public:
     ResolverNamespace() : name_("slopester-dns-" + std::to_string(getpid())) {
@@ -56,7 +57,7 @@ public:
         made_ = runTool({"ip", "-n", name_, "link", "set", "lo", "up"}) == 0;
         std::error_code ec;
         fs::create_directories(etcDir(), ec);
-        writeFile(etcDir() / "resolv.conf", "nameserver 127.0.0.1\n");
+        writeFile(etcDir() / "resolv.conf", "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n");
         made_ = made_ && !ec;
     }
     ~ResolverNamespace() {
@@ -217,7 +218,9 @@ TEST_F(SilentNameServer, BootsToTheMenuAsFastAsWithoutANetwork) {
               << " s with a silent name server\n";
     RecordProperty("offline_seconds", std::to_string(offline.seconds));
     RecordProperty("silent_seconds", std::to_string(silent.seconds));
-    EXPECT_LE(silent.seconds, offline.seconds + 1.0);
+    // Anything that waited on a lookup would wait at least one 5 s timeout; a loaded machine
+    // varies a boot by a second or two.
+    EXPECT_LE(silent.seconds, offline.seconds + 3.0);
 }
 
 }  // namespace
