@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ads/admob_server.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "platform/http/http_client.h"
@@ -16,9 +17,9 @@ struct Fetches {
     int64_t startedFrame = -1;
 };
 
+// The engine's, so fetches a destroyed engine left in flight never reach the next one.
 Fetches& fetches() {
-    static Fetches f;
-    return f;
+    return engine::Context::current().state<Fetches>();
 }
 
 void apply(platform::HttpRequest& request) {
@@ -32,11 +33,12 @@ void apply(platform::HttpRequest& request) {
         engine::Log::error(error);
         return;
     }
-    AdmobServerAdUnits::AppId = units.AppID;
-    AdmobServerAdUnits::BannerId = units.BannerID;
-    AdmobServerAdUnits::InterstitialId = units.InterstitialID;
-    AdmobServerAdUnits::RewardId = units.RewardID;
-    AdmobServer::adUnitsLoaded = true;
+    AdmobServerAdUnits& fetched = AdmobServerAdUnits::current();
+    fetched.AppId = units.AppID;
+    fetched.BannerId = units.BannerID;
+    fetched.InterstitialId = units.InterstitialID;
+    fetched.RewardId = units.RewardID;
+    fetched.loaded = true;
     engine::Log::info(
         "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>");
 }
@@ -57,7 +59,7 @@ std::shared_ptr<platform::HttpRequest> AdConfigFetch::start(const std::string& u
         const auto it =
             std::find_if(all.begin(), all.end(), [&](const auto& r) { return r.get() == &done; });
         if (it == all.end()) {
-            return;  // forgotten by reset() while someone else still held it
+            return;  // its engine ended while someone else still held it
         }
         // Keeps the request alive while its answer is applied.
         const std::shared_ptr<platform::HttpRequest> held = *it;
@@ -69,10 +71,6 @@ std::shared_ptr<platform::HttpRequest> AdConfigFetch::start(const std::string& u
 
 size_t AdConfigFetch::inFlight() {
     return fetches().requests.size();
-}
-
-void AdConfigFetch::reset() {
-    fetches() = Fetches{};
 }
 
 }  // namespace ads

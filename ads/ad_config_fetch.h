@@ -20,8 +20,6 @@ public:
     static std::shared_ptr<platform::HttpRequest> start(const std::string& url);
     // Fetches in flight.
     static size_t inFlight();
-    // Forgets every fetch in flight: their answers are never applied.
-    static void reset();
 };
 
 }  // namespace ads

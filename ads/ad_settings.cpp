@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/assets.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 
 namespace ads {
@@ -11,9 +12,13 @@ namespace {
 
 constexpr const char* kFile = "ads.json";
 
+struct Cached {
+    std::optional<AdSettings> value;
+};
+
+// Per engine, so one made on other assets reads its own file.
 std::optional<AdSettings>& cached() {
-    static std::optional<AdSettings> s;
-    return s;
+    return engine::Context::current().state<Cached>().value;
 }
 
 AdSettings read() {

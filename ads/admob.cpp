@@ -59,9 +59,10 @@ void Admob::applyServerAdUnits() {
     if (!serverAdUnitsEnabled) {
         return;
     }
-    applyIfSet(AdmobServerAdUnits::BannerId, idBanner);
-    applyIfSet(AdmobServerAdUnits::InterstitialId, idInterstitial);
-    applyIfSet(AdmobServerAdUnits::RewardId, idReward);
+    const AdmobServerAdUnits& fetched = AdmobServerAdUnits::current();
+    applyIfSet(fetched.BannerId, idBanner);
+    applyIfSet(fetched.InterstitialId, idInterstitial);
+    applyIfSet(fetched.RewardId, idReward);
 }
 
 void Admob::onDestroy() {

@@ -2,14 +2,19 @@
 
 #include "ads/ad_config_fetch.h"
 #include "ads/ad_settings.h"
+#include "engine/core/context.h"
 #include "engine/core/field_traits.h"
 #include "platform/http/http_client.h"
 #include "platform/json_record.h"
 
 namespace ads {
 
+AdmobServerAdUnits& AdmobServerAdUnits::current() {
+    return engine::Context::current().state<AdmobServerAdUnits>();
+}
+
 void AdmobServer::start() {
-    if (adUnitsLoaded) {
+    if (adUnitsLoaded()) {
         return;
     }
     stopAllRoutines();
@@ -38,7 +43,7 @@ bool AdmobServer::readAdUnits(std::string_view body, AdUnits& units, std::string
 }
 
 void AdmobServer::reflect(engine::Reflector& r) {
-    r.field("jsonFileURL", jsonFileURL).field("adUnitsLoaded", adUnitsLoaded);
+    r.field("jsonFileURL", jsonFileURL).field("adUnitsLoaded", adUnitsLoaded());
 }
 
 }  // namespace ads

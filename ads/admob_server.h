@@ -8,12 +8,17 @@
 
 namespace ads {
 
-// The ad unit ids fetched from the server this run; null until a fetch sets them.
+// The ad unit ids fetched from the server this run; null until a fetch sets them. They live in
+// the engine context, so an engine made after another starts without them.
 struct AdmobServerAdUnits {
-    static inline std::optional<std::string> AppId;
-    static inline std::optional<std::string> BannerId;
-    static inline std::optional<std::string> InterstitialId;
-    static inline std::optional<std::string> RewardId;
+    std::optional<std::string> AppId;
+    std::optional<std::string> BannerId;
+    std::optional<std::string> InterstitialId;
+    std::optional<std::string> RewardId;
+    // True after the first successful fetch of the run.
+    bool loaded = false;
+
+    static AdmobServerAdUnits& current();
 };
 
 // Fetches the ad unit configuration document once per run and keeps it in AdmobServerAdUnits;
@@ -32,7 +37,7 @@ public:
     // Empty in the scene means the address in the ad settings.
     std::string jsonFileURL;
     // True after the first successful fetch of the run.
-    static inline bool adUnitsLoaded = false;
+    static bool& adUnitsLoaded() { return AdmobServerAdUnits::current().loaded; }
 
     void start() override;
     // Starts (or joins) the run's fetch of `url` and waits until it is done.

@@ -148,8 +148,4 @@ void UiEvents::processFrame() {
     }
 }
 
-void UiEvents::reset() {
-    state() = EventState{};
-}
-
 }  // namespace engine

@@ -9,8 +9,6 @@ class UiEvents {
 public:
     // Once per frame: the canvas enabled first runs it.
     static void processFrame();
-    // Forgets held presses (tests, restarts).
-    static void reset();
 };
 
 }  // namespace engine

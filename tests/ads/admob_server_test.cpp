@@ -213,14 +213,14 @@ TEST_F(AdmobServerTest, FetchedIdsReplaceOnlyNonEmptyOnesAndOnlyWithTheSwitchOn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        resetRun();
+        newRun();
         engine::Log::clearCapture();
         fetch(server.url(c.path));
         ASSERT_TRUE(settle());
         EXPECT_TRUE(engine::Log::contains(
             "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>"));
-        EXPECT_TRUE(AdmobServer::adUnitsLoaded);
-        EXPECT_EQ(AdmobServerAdUnits::AppId, c.appId) << "stored, used by nothing";
+        EXPECT_TRUE(AdmobServer::adUnitsLoaded());
+        EXPECT_EQ(AdmobServerAdUnits::current().AppId, c.appId) << "stored, used by nothing";
         Admob* a = admob(c.enabled);
         EXPECT_EQ(a->idBanner, c.banner);
         EXPECT_EQ(a->idInterstitial, c.interstitial);
@@ -242,21 +242,21 @@ TEST_F(AdmobServerTest, FailedFetchesLogChangeNothingAndAreTriedAgainLater) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        resetRun();
-        AdmobServerAdUnits::BannerId = "kept";
+        newRun();
+        AdmobServerAdUnits::current().BannerId = "kept";
         engine::Log::clearCapture();
         fetch(c.url);
         ASSERT_TRUE(settle());
         EXPECT_TRUE(engine::Log::contains(c.log));
-        EXPECT_FALSE(AdmobServer::adUnitsLoaded);
-        EXPECT_EQ(AdmobServerAdUnits::BannerId, "kept");
+        EXPECT_FALSE(AdmobServer::adUnitsLoaded());
+        EXPECT_EQ(AdmobServerAdUnits::current().BannerId, "kept");
     }
     // The next configuration component to start tries again, and succeeds.
     engine::Log::clearCapture();
     fetch(server.url("/full"));
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(AdmobServer::adUnitsLoaded);
-    EXPECT_EQ(AdmobServerAdUnits::BannerId, "b-srv");
+    EXPECT_TRUE(AdmobServer::adUnitsLoaded());
+    EXPECT_EQ(AdmobServerAdUnits::current().BannerId, "b-srv");
 }
 
 TEST_F(AdmobServerTest, AMemberOfTheWrongTypeFailsTheFetchNamingTheMember) {
@@ -276,18 +276,19 @@ TEST_F(AdmobServerTest, AMemberOfTheWrongTypeFailsTheFetchNamingTheMember) {
                        (other == member ? bad : std::string("\"") + other + "\": \"new\"");
             }
             server.document = doc + "}";
-            resetRun();
-            AdmobServerAdUnits::BannerId = "kept";
+            newRun();
+            AdmobServerAdUnits::current().BannerId = "kept";
             engine::Log::clearCapture();
             fetch(server.url("/doc"));
             const std::string logged =
                 std::string("\"") + member + "\" is " + shown + ", expected a string";
             ASSERT_TRUE(until([&] { return engine::Log::contains(logged); }));
             frames(2);
-            EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+            EXPECT_FALSE(AdmobServer::adUnitsLoaded());
             EXPECT_FALSE(engine::Log::contains("Ad units loaded successfully"));
-            EXPECT_EQ(AdmobServerAdUnits::BannerId, "kept");
-            EXPECT_FALSE(AdmobServerAdUnits::AppId || AdmobServerAdUnits::RewardId);
+            EXPECT_EQ(AdmobServerAdUnits::current().BannerId, "kept");
+            EXPECT_FALSE(AdmobServerAdUnits::current().AppId ||
+                         AdmobServerAdUnits::current().RewardId);
             for (const engine::LogEntry& e : engine::Log::entries()) {
                 if (e.text.find(logged) != std::string::npos) {
                     EXPECT_EQ(e.level, engine::LogLevel::Error);
@@ -298,14 +299,14 @@ TEST_F(AdmobServerTest, AMemberOfTheWrongTypeFailsTheFetchNamingTheMember) {
     // A good document afterwards is taken as usual.
     fetch(server.url("/full"));
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(AdmobServer::adUnitsLoaded);
+    EXPECT_TRUE(AdmobServer::adUnitsLoaded());
 }
 
 TEST_F(AdmobServerTest, TheConfigurationRequestSendsNoHeadersOfItsOwn) {
     RecordingServer recorder(R"({"BannerID": "b-rec"})");
     fetch(recorder.url("/ads.json"));
     ASSERT_TRUE(settle());
-    EXPECT_EQ(AdmobServerAdUnits::BannerId, "b-rec");
+    EXPECT_EQ(AdmobServerAdUnits::current().BannerId, "b-rec");
     // Only the request line and the Host that HTTP/1.1 requires.
     EXPECT_EQ(recorder.head(), "GET /ads.json HTTP/1.1\r\nHost: 127.0.0.1:" +
                                    std::to_string(recorder.port()) + "\r\n\r\n");
@@ -333,7 +334,7 @@ TEST_F(AdmobServerTest, AFetchOutlivesItsComponentAndOneInFlightIsJoinedNotRepea
     AdmobServer* hung = fetch(server.url("/hang"));
     frames(20);
     EXPECT_EQ(hung->routineCount(), 1u);
-    EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+    EXPECT_FALSE(AdmobServer::adUnitsLoaded());
     // The component goes away with its scene; the fetch stays the run's.
     engine::destroyImmediate(&hung->gameObject());
     frames(2);
@@ -357,17 +358,20 @@ TEST_F(AdmobServerTest, ComponentsStartedInOneFrameEachFetchAndEachAnswerIsAppli
     EXPECT_EQ(ads::AdConfigFetch::inFlight(), 0u);
 }
 
-TEST_F(AdmobServerTest, ForgottenFetchesNeverApply) {
+TEST_F(AdmobServerTest, AFetchLeftInFlightByAnEndedEngineNeverAppliesToTheNext) {
     server.lateMs = 50;
     fetch(server.url("/late"));
     frames(1);
-    ads::AdConfigFetch::reset();
+    ASSERT_EQ(ads::AdConfigFetch::inFlight(), 1u);
+    newRun();
+    EXPECT_EQ(ads::AdConfigFetch::inFlight(), 0u);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < end) {
         frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_FALSE(AdmobServer::adUnitsLoaded);
+    EXPECT_FALSE(AdmobServer::adUnitsLoaded());
+    EXPECT_FALSE(AdmobServerAdUnits::current().BannerId);
     EXPECT_FALSE(engine::Log::contains("[AdmobServer]"));
 }
 
@@ -389,11 +393,11 @@ TEST_F(AdmobServerTest, AServerSlowerThanTheSplashStillSetsTheIdsForTheNextAdmob
     EXPECT_EQ(ads::AdConfigFetch::inFlight(), 1u);
 
     const auto limit = started + std::chrono::seconds(6);
-    while (!AdmobServer::adUnitsLoaded && std::chrono::steady_clock::now() < limit) {
+    while (!AdmobServer::adUnitsLoaded() && std::chrono::steady_clock::now() < limit) {
         frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(AdmobServer::adUnitsLoaded);
+    ASSERT_TRUE(AdmobServer::adUnitsLoaded());
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
     EXPECT_EQ(engine::Log::count(
                   "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>"),

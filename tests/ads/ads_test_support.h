@@ -6,7 +6,6 @@
 #include <functional>
 #include <thread>
 
-#include "ads/ad_config_fetch.h"
 #include "ads/ad_settings.h"
 #include "ads/admob_server.h"
 #include "app/game_main.h"
@@ -26,7 +25,15 @@
 class AdsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        // First, so what follows is set on its fresh state and ends with it.
+        store = engine::SettingsStore::inMemory();
+        newRun();
+    }
+    void TearDown() override { eng.reset(); }
+    // Ends the engine and starts another on the same store, as the next launch of the game does:
+    // nothing fetched, nothing loaded, fresh ad networks.
+    void newRun() {
+        // The old engine goes first, so the new one does not take over its state.
+        eng.reset();
         eng = std::make_unique<engine::Engine>();
         engine::Application::setPlatform(engine::RuntimePlatform::Headless);
         engine::Log::setStderrEnabled(false);
@@ -34,22 +41,8 @@ protected:
         engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
         ads::AdSettings::reload();
         app::registerTypes();
-        store = engine::SettingsStore::inMemory();
         engine::Settings::use(store.get());
-        resetRun();
         platform::resetAdSdks(sim);
-    }
-    void TearDown() override {
-        eng.reset();
-        resetRun();
-    }
-    static void resetRun() {
-        ads::AdConfigFetch::reset();
-        ads::AdmobServer::adUnitsLoaded = false;
-        ads::AdmobServerAdUnits::AppId.reset();
-        ads::AdmobServerAdUnits::BannerId.reset();
-        ads::AdmobServerAdUnits::InterstitialId.reset();
-        ads::AdmobServerAdUnits::RewardId.reset();
     }
     void use(platform::AdsSimConfig c) {
         sim = std::move(c);

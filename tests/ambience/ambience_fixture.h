@@ -24,12 +24,9 @@
 class AmbienceTest : public ::testing::Test {
 protected:
     AmbienceTest() {
-        engine::Time::reset();
-        engine::Input::reset();
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
         engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
-        engine::RenderSettings::reset();
         engine::registerUiTypes();
         engine::registerRenderTypes();
         ambience::registerAmbienceTypes();
@@ -42,7 +39,6 @@ protected:
         eng.removeSystem(&render);
         engine::RenderDevice::setCurrent(nullptr);
         engine::Settings::use(nullptr);
-        engine::RenderSettings::reset();
         engine::Log::setStderrEnabled(true);
     }
 

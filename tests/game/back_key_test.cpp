@@ -61,17 +61,11 @@ class BackKeyMenu : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        engine::Screen::reset();
-        engine::Input::reset();
         eng->addSystem(&input);
         ASSERT_TRUE(engine::SceneManager::loadSceneNow("MainMenu"));
         menu = object("/MainMenuScript")->getComponent<game::MainMenu>();
         ASSERT_NE(menu, nullptr);
         frames(2);
-    }
-    void TearDown() override {
-        engine::Input::reset();
-        GameFixture::TearDown();
     }
     // A player's press: held for a few frames, so acting while held would show.
     void pressBack() {

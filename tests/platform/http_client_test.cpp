@@ -315,8 +315,6 @@ private:
 class HttpRoutineTest : public HttpClientTest {
 protected:
     HttpRoutineTest() {
-        engine::Time::reset();
-        engine::MainThread::clear();
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
     }

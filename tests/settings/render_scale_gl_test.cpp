@@ -14,10 +14,6 @@ protected:
         view = camera({0, 0, -4});
         box("Box", {0.1f, 0, 0}, unlit(kRed))->transform().setLocalScale({1.3f, 1.3f, 1.3f});
     }
-    void TearDown() override {
-        Screen::reset();
-        SceneGlTest::TearDown();
-    }
     // A full-screen size below the display's, as the render-scale setting sets it.
     static void fullScreenAt(float scale) {
         Screen::setResolution(static_cast<int>(kWidth * scale), static_cast<int>(kHeight * scale),

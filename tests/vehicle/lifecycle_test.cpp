@@ -110,8 +110,6 @@ std::vector<float> drivenState() {
 
 // One run in an engine and physics world of its own, on a fixed input script.
 std::vector<float> scriptedRun() {
-    engine::Time::reset();
-    engine::Input::reset();
     engine::Engine eng;
     engine::InputSystem input;
     engine::PhysicsWorld physics;
@@ -136,9 +134,7 @@ std::vector<float> scriptedRun() {
         }
         eng.frame(kFrame);
     }
-    std::vector<float> state = drivenState();
-    engine::Input::reset();
-    return state;
+    return drivenState();
 }
 
 TEST(VehicleDeterminism, TwoIdenticalRunsEndBitForBitTheSame) {

@@ -126,10 +126,6 @@ inline json pedals(bool shown) {
 class VehicleTest : public ::testing::Test {
 protected:
     VehicleTest() {
-        engine::Time::reset();
-        engine::Physics::resetSettings();
-        engine::Input::reset();
-        engine::UiEvents::reset();
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
         engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
@@ -140,11 +136,7 @@ protected:
         eng.addSystem(&input);
         eng.addSystem(&physics);
     }
-    ~VehicleTest() override {
-        engine::Input::reset();
-        engine::Physics::resetSettings();
-        engine::Log::setStderrEnabled(true);
-    }
+    ~VehicleTest() override { engine::Log::setStderrEnabled(true); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -8,18 +8,11 @@
 namespace engine::audio_test {
 namespace {
 
-class AudioSystemTest : public AudioTest {
-protected:
-    ~AudioSystemTest() override {
-        SceneManager::reset();
-        Assets::setRoot(SLOPESTER_ASSET_DIR);
-    }
-};
+class AudioSystemTest : public AudioTest {};
 
 // A menu's worth of sound: a looping hum whose pitch follows the frame, clicks and applause.
 std::vector<float> playMenu(double dt, int frames) {
     std::vector<float> heard;
-    Time::reset();
     Engine eng;
     AudioSystem audio(std::make_unique<RecordingOutput>(&heard));
     eng.addSystem(&audio);

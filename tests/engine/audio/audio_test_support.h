@@ -59,11 +59,8 @@ private:
 class AudioTest : public ::testing::Test {
 protected:
     AudioTest() {
-        Time::reset();
         Log::setStderrEnabled(false);
         Log::clearCapture();
-        MainThread::clear();
-        AudioMixer::main().reset();
         registerAudioTypes();
     }
     ~AudioTest() override { Log::setStderrEnabled(true); }

@@ -153,11 +153,8 @@ public:
 class CoreTest : public ::testing::Test {
 protected:
     CoreTest() {
-        Time::reset();
         Log::setStderrEnabled(false);
         Log::clearCapture();
-        Log::setFrame(0);
-        MainThread::clear();
         trace().clear();
         auto& types = TypeRegistry::instance();
         types.add<Probe>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
+
 namespace {
 
 using engine::Input;
@@ -10,8 +12,7 @@ using engine::TouchPhase;
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override { Input::reset(); }
-    void TearDown() override { Input::reset(); }
+    engine::Engine eng;
 };
 
 TEST_F(InputTest, EdgesHoldForExactlyOneFrame) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/assets.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -30,8 +31,6 @@ protected:
         Log::setStderrEnabled(false);
         Log::clearCapture();
         Assets::setRoot(SLOPESTER_ASSET_DIR);
-        Input::reset();
-        VirtualButtons::useDefaults();
         std::string pattern = (fs::temp_directory_path() / "buttons-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "mkdtemp failed";
@@ -39,9 +38,6 @@ protected:
         dir_ = pattern;
     }
     ~VirtualButtonsTest() override {
-        Assets::setRoot(SLOPESTER_ASSET_DIR);
-        Input::reset();
-        VirtualButtons::useDefaults();
         Log::setStderrEnabled(true);
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -58,6 +54,8 @@ protected:
                (Input::getButtonUp("Xbox_A") ? "U" : "-");
     }
 
+    // First, so each test starts on the built-in buttons and its changes end with it.
+    Engine eng_;
     fs::path dir_;
 };
 

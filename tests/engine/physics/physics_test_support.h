@@ -22,15 +22,10 @@ inline constexpr double kFrame = 1.0 / 60.0;
 class PhysicsTest : public ::testing::Test {
 protected:
     PhysicsTest() {
-        Time::reset();
-        Physics::resetSettings();
         Log::setStderrEnabled(false);
         eng.addSystem(&physics);
     }
-    ~PhysicsTest() override {
-        Physics::resetSettings();
-        Log::setStderrEnabled(true);
-    }
+    ~PhysicsTest() override { Log::setStderrEnabled(true); }
 
     void frames(int n, double dt = kFrame) {
         for (int i = 0; i < n; ++i) {

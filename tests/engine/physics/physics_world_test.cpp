@@ -181,8 +181,6 @@ TEST_F(PhysicsWorldTest, BodiesSlideDownThirtyDegreeSlopesButRestOnGentleOnes) {
 
 // A pile of boxes and balls dropped onto a heightfield; the final poses of every body.
 std::vector<float> runPile() {
-    Time::reset();
-    Physics::resetSettings();
     std::vector<float> out;
     {
         Engine eng;

@@ -62,10 +62,7 @@ public:
 class UiTest : public ::testing::Test {
 protected:
     UiTest() {
-        Time::reset();
         Screen::setSize(1280, 720);
-        Input::reset();
-        UiEvents::reset();
         Log::setStderrEnabled(false);
         Log::clearCapture();
         registerUiTypes();

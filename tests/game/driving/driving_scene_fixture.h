@@ -30,12 +30,12 @@ protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void SetUp() override {
+        eng = std::make_unique<engine::Engine>();
         testing_support::prepareHeadlessGame(SLOPESTER_ASSET_DIR);
         device = engine::makeNullDevice();
         engine::RenderDevice::setCurrent(device.get());
         store = engine::SettingsStore::inMemory();
         engine::Settings::use(store.get());
-        eng = std::make_unique<engine::Engine>();
         eng->addSystem(&input);
         eng->addSystem(&physics);
         eng->addSystem(&render);
@@ -47,7 +47,6 @@ protected:
         eng->removeSystem(&physics);
         eng->removeSystem(&input);
         eng.reset();
-        testing_support::finishHeadlessGame();
     }
 
     // Loads the driving scene as level selection leaves it: the choice in the store.

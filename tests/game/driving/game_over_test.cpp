@@ -45,7 +45,6 @@ protected:
     void TearDown() override {
         engine::Input::queueKey(engine::KeyCode::UpArrow, false);
         DrivingScene::TearDown();
-        platform::resetAdSdks();
     }
 
     // The level driven from its objective's OK.

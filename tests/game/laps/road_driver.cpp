@@ -279,6 +279,7 @@ namespace {
 class HeadlessGame {
 public:
     HeadlessGame(int level, int vehicle) {
+        eng_ = std::make_unique<engine::Engine>();
         testing_support::prepareHeadlessGame(SLOPESTER_ASSET_DIR);
         device_ = engine::makeNullDevice();
         engine::RenderDevice::setCurrent(device_.get());
@@ -287,7 +288,6 @@ public:
         engine::Settings::setInt("Level", level);
         engine::Settings::setInt("Vehicle", vehicle);
         engine::Settings::setInt("UnlockedLevel", level);
-        eng_ = std::make_unique<engine::Engine>();
         eng_->addSystem(&input_);
         eng_->addSystem(&physics_);
         eng_->addSystem(&render_);
@@ -297,7 +297,6 @@ public:
         eng_->removeSystem(&physics_);
         eng_->removeSystem(&input_);
         eng_.reset();
-        testing_support::finishHeadlessGame();
     }
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;

@@ -45,13 +45,11 @@ protected:
         }
         engine::Assets::setRoot(assets);
         engine::registerAudioTypes();
-        engine::Input::reset();
         eng->addSystem(&input);
         engine::Screen::setSleepTimeout(engine::Screen::kSystemSetting);
     }
     void TearDown() override {
         GameFixture::TearDown();
-        engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
         std::error_code ec;
         std::filesystem::remove_all(assets, ec);
     }

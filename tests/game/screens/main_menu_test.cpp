@@ -79,15 +79,9 @@ class MainMenuTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        engine::Screen::reset();
-        engine::Input::reset();
         platform::clearJavaCallLog();
         platform::Clipboard::current().setText("");
         eng->addSystem(&input);
-    }
-    void TearDown() override {
-        engine::Input::reset();
-        GameFixture::TearDown();
     }
 
     void openMenu() {

@@ -38,9 +38,6 @@ using platform::GameServices;
 class PresentationTest : public ::testing::Test {
 protected:
     PresentationTest() {
-        engine::Time::reset();
-        engine::Input::reset();
-        engine::MainThread::clear();
         engine::Screen::setSize(1280, 720);
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
@@ -52,7 +49,6 @@ protected:
     }
     ~PresentationTest() override {
         GameServices::instance().configure({});
-        engine::MainThread::clear();
         engine::RenderDevice::setCurrent(nullptr);
         engine::Log::setStderrEnabled(true);
     }

@@ -25,7 +25,6 @@ class Garage : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        engine::Input::reset();
         eng->addSystem(&input);
         ASSERT_TRUE(engine::SceneManager::loadSceneNow("MainMenu"));
         object("/Canvas/MainMenuPanel")->setActive(false);

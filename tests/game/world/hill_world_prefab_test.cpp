@@ -41,7 +41,6 @@ class HillWorldPrefab : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Log::setStderrEnabled(false);
-        engine::Time::reset();
         test::useGameAssets();
         // The world carries the rendering effects' components too (the lake's mirror).
         app::registerTypes();

@@ -27,19 +27,12 @@ using namespace platform;
 class AdsSdkTest : public ::testing::Test {
 protected:
     AdsSdkTest() {
-        engine::Time::reset();
-        engine::MainThread::clear();
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
         engine::Application::setPlatform(engine::RuntimePlatform::Headless);
         resetAdSdks(config);
     }
-    ~AdsSdkTest() override {
-        resetAdSdks();
-        engine::MainThread::clear();
-        engine::Application::setPlatform(engine::RuntimePlatform::LinuxPlayer);
-        engine::Log::setStderrEnabled(true);
-    }
+    ~AdsSdkTest() override { engine::Log::setStderrEnabled(true); }
     void use(AdsSimConfig c) {
         config = std::move(c);
         resetAdSdks(config);

@@ -74,14 +74,13 @@ inline std::shared_ptr<engine::Mesh> emptySubMeshMesh() {
 class CombinedFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine_ = std::make_unique<engine::Engine>();
         engine::Log::setStderrEnabled(false);
         engine::Log::clearCapture();
-        engine::Time::reset();
         engine::Assets::setRoot(SLOPESTER_ASSET_DIR);
         standard_ = engine::Shader::find("Standard");
         ASSERT_TRUE(standard_);
         treeTexture_ = engine::Texture2D::solid({0, 1, 0, 0.5f});
-        engine_ = std::make_unique<engine::Engine>();
     }
     void TearDown() override {
         countErrors();

@@ -26,8 +26,6 @@ protected:
         eng->removeSystem(&physics);
         eng->removeSystem(&input);
         GameFixture::TearDown();
-        engine::SceneManager::reset();
-        engine::RenderDevice::setCurrent(nullptr);
     }
 
     std::unique_ptr<engine::RenderDevice> device;

@@ -22,16 +22,7 @@ namespace {
 
 class SwitchFeaturesTest : public NullDeviceScene {
 protected:
-    void SetUp() override {
-        NullDeviceScene::SetUp();
-        SwitchFeatures::selection() = 0;
-        engine::Input::reset();
-    }
-    void TearDown() override {
-        NullDeviceScene::TearDown();
-        engine::Input::reset();
-        SwitchFeatures::selection() = 0;
-    }
+    void SetUp() override { NullDeviceScene::SetUp(); }
     // An object with both components, as the scenes place them.
     CombinedShadows* makeSwitch() {
         engine::GameObject* go = engine::GameObject::create("Shadows");

@@ -23,9 +23,8 @@ namespace {
 class GroundcoatComponent : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Time::reset();
-        engine::Log::setStderrEnabled(false);
         eng = std::make_unique<engine::Engine>();
+        engine::Log::setStderrEnabled(false);
         terrainObject = engine::GameObject::create("Terrain");
         terrain = terrainObject->addComponent<engine::Terrain>();
         coat = engine::GameObject::create("Painter")->addComponent<Groundcoat>();
@@ -215,7 +214,6 @@ TEST_F(GroundcoatComponent, ViewpointShowsItsCameraAndGivesTheFogBack) {
     point->Show(true);
     point->gameObject().setActive(false);
     EXPECT_FLOAT_EQ(engine::RenderSettings::fogDensity(), 0.0011f);
-    engine::RenderSettings::reset();
 }
 
 }  // namespace

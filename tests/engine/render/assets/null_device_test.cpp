@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/application.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/assets/texture.h"
 #include "engine/render/device/render_device.h"
@@ -61,6 +62,7 @@ TEST(NullDevice, ReadsNothingAndDrawsNothing) {
 // Runs without a GPU meet the limits of the smallest GLES 3.0 phone, so scene data and stored
 // sizes past them show up in every headless test and fuzzer.
 TEST(NullDevice, SizesPastTheGles3MinimumsAreCreatedSmallerWithOneWarningEach) {
+    Engine eng;
     auto d = makeNullDevice();
     RenderDevice::setCurrent(d.get());
     Log::clearCapture();
@@ -98,7 +100,6 @@ TEST(NullDevice, SizesPastTheGles3MinimumsAreCreatedSmallerWithOneWarningEach) {
         EXPECT_EQ(Log::count("is past the device's limit 2048"), expectedWarnings);
     }
 
-    Screen::reset();
     Screen::setResolution(40000000, 40000000, true);
     EXPECT_EQ(Screen::width(), 2048);
     EXPECT_EQ(Screen::height(), 2048);
@@ -109,7 +110,6 @@ TEST(NullDevice, SizesPastTheGles3MinimumsAreCreatedSmallerWithOneWarningEach) {
     RenderDevice::setCurrent(nullptr);
     Screen::setResolution(4096, 2160, false);
     EXPECT_EQ(Screen::width(), 4096);
-    Screen::reset();
 }
 
 }  // namespace

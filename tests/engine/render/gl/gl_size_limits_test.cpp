@@ -21,7 +21,6 @@ protected:
     }
     void TearDown() override {
         RenderDevice::setCurrent(nullptr);
-        Screen::reset();
         GlDeviceTest::TearDown();
     }
     static size_t warnings() { return Log::count("is past the device's limit"); }

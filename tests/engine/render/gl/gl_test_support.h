@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/backend/egl/headless_context.h"
+#include "engine/core/engine.h"
 #include "engine/render/device/render_device.h"
 #include "engine/render/gl/gl_device.h"
 
@@ -129,6 +130,8 @@ protected:
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
     }
 
+    // First, so the GL objects go before the engine state they report to.
+    Engine engine_;
     std::unique_ptr<HeadlessContext> context_;
     std::unique_ptr<RenderDevice> device_;
     std::vector<Vector3> positions_;

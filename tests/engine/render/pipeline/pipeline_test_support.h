@@ -222,12 +222,8 @@ protected:
     PipelineTest() {
         Log::setStderrEnabled(false);
         Log::clearCapture();
-        Time::reset();
         Screen::setSize(640, 360);
         Assets::setRoot(SLOPESTER_ASSET_DIR);
-        RenderSettings::reset();
-        QualitySettings::reset();
-        RenderStats::reset();
         registerRenderTypes();
         RenderDevice::setCurrent(device.get());
         system = std::make_unique<RenderSystem>();
@@ -240,9 +236,6 @@ protected:
         eng.removeSystem(system.get());
         system.reset();
         RenderDevice::setCurrent(nullptr);
-        Camera::onPreRender.clear();
-        Camera::onPostRender.clear();
-        RenderSystem::onOverlay.clear();
         Log::setStderrEnabled(true);
     }
 

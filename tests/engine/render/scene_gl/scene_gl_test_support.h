@@ -79,18 +79,14 @@ protected:
         if (device_ == nullptr) {
             GTEST_SKIP() << "no headless OpenGL ES 3.0 context: " << error;
         }
+        // First, so everything set below lands in its fresh context and ends with it.
+        engine_ = std::make_unique<Engine>();
         Log::setStderrEnabled(false);
         Log::clearCapture();
-        Time::reset();
         Screen::setSize(kWidth, kHeight);
         Assets::setRoot(SLOPESTER_ASSET_DIR);
-        RenderSettings::reset();
-        QualitySettings::reset();
-        RenderStats::reset();
-        GL::invertCulling() = false;
         registerRenderTypes();
         RenderDevice::setCurrent(device_);
-        engine_ = std::make_unique<Engine>();
         system_ = std::make_unique<RenderSystem>();
         engine_->addSystem(system_.get());
     }
