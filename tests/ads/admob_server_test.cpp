@@ -41,7 +41,8 @@ public:
             }
             res.set_content("{}", "application/json");
         });
-        // Answers the full document after `lateMs`, unless the server is stopping.
+        // Answers the full document after `lateMs` and once `holdLate` is off, unless the
+        // server is stopping.
         server_.Get("/late", [this](const httplib::Request&, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex_);
@@ -49,7 +50,8 @@ public:
             }
             const auto until =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(lateMs.load());
-            while (!stopping_.load() && std::chrono::steady_clock::now() < until) {
+            while (!stopping_.load() &&
+                   (std::chrono::steady_clock::now() < until || holdLate.load())) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             res.set_content(R"({"BannerID": "b-late", "RewardID": "r-late"})", "application/json");
@@ -69,6 +71,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     std::atomic<int> lateMs{2000};
+    std::atomic<bool> holdLate{false};
     // What "/doc" answers; set while no request is in flight.
     std::string document;
 
@@ -383,22 +386,23 @@ TEST_F(AdmobServerTest, AServerSlowerThanTheSplashStillSetsTheIdsForTheNextAdmob
     engine::GameObject* config = engine::GameObject::find("AdConfig");
     ASSERT_NE(config, nullptr);
     config->getComponent<AdmobServer>()->jsonFileURL = server.url("/late");
-    const auto started = std::chrono::steady_clock::now();
+    // The answer waits until the menu is up, however long the machine takes to get there.
+    server.lateMs = 0;
+    server.holdLate = true;
     ASSERT_TRUE(until([] { return engine::SceneManager::activeScene().name() == "MainMenu"; }));
-    ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500))
-        << "the menu must be up before the server answers";
     Admob* early = engine::GameObject::find("MenuAds")->getComponent<Admob>();
     frames(1);
     EXPECT_EQ(early->idBanner, ads::AdSettings::get().bannerId);
     EXPECT_EQ(ads::AdConfigFetch::inFlight(), 1u);
+    EXPECT_FALSE(AdmobServer::adUnitsLoaded());
 
-    const auto limit = started + std::chrono::seconds(6);
+    server.holdLate = false;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!AdmobServer::adUnitsLoaded() && std::chrono::steady_clock::now() < limit) {
         frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(AdmobServer::adUnitsLoaded());
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
     EXPECT_EQ(engine::Log::count(
                   "<color=green>[AdmobServer] Ad units loaded successfully from server.</color>"),
               1u);
