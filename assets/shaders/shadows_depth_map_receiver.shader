@@ -36,7 +36,7 @@ void main() {
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform float _ShadowStrength;
-uniform sampler2D _DepthMap;
+uniform highp sampler2D _DepthMap;  // lowp would round each packed byte to 1/256
 uniform mat4 _ViewProjectionMat;
 uniform float _NearClip;
 uniform float _FarClip;

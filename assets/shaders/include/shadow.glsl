@@ -1,7 +1,7 @@
 // The directional light's shadow map: depth 0..1 in .r (a depth or float target), looked up by
 // u_ShadowMatrix's coordinates with a 2×2 percentage-closer filter. A point is lit where its
 // depth minus the bias is at most the stored depth; outside the map everything is lit.
-uniform sampler2D u_ShadowMap;
+uniform highp sampler2D u_ShadowMap;  // a lowp fetch rounds depth to 1/256
 uniform vec4 u_ShadowParams;  // x strength, y bias, z 1 = receive, w one texel in uv
 uniform mat4 u_ShadowMatrix;
 

@@ -50,6 +50,8 @@ std::string keywordList(const std::set<std::string, std::less<>>& keywords) {
     return s;
 }
 
+// Samplers default to lowp as a phone's fragment shaders do; one that reads depth or heights
+// declares itself highp, since lowp keeps only 1/256 steps.
 constexpr const char* kPrologue =
     "#version 300 es\n"
     "precision highp float;\n"

@@ -13,8 +13,10 @@ public:
     std::string name() const override { return "Null"; }
     std::string deviceName() const override { return "Null"; }
     int maxUniformBlockMatrices() const override { return 256; }
-    // The smallest device GLES 3.0 allows, so runs without a GPU meet the limits a phone has.
-    DeviceLimits limits() const override { return {}; }
+    explicit NullDevice(const DeviceLimits& limits) : limits_(limits) {}
+    // By default the smallest device GLES 3.0 allows, so runs without a GPU meet the limits a
+    // phone has.
+    DeviceLimits limits() const override { return limits_; }
 
     GpuHandle createMesh(const MeshUpload&) override { return next(); }
     void destroyMesh(GpuHandle) override {}
@@ -54,6 +56,7 @@ public:
 private:
     GpuHandle next() { return ++lastHandle_; }
 
+    DeviceLimits limits_;
     GpuHandle lastHandle_ = 0;
     std::map<GpuHandle, RenderTargetDesc> targets_;
     GpuHandle target_ = 0;
@@ -64,8 +67,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RenderDevice> makeNullDevice() {
-    return std::make_unique<NullDevice>();
+std::unique_ptr<RenderDevice> makeNullDevice(const DeviceLimits& limits) {
+    return std::make_unique<NullDevice>(limits);
 }
 
 }  // namespace engine

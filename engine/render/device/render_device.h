@@ -121,7 +121,8 @@ public:
     static RenderDevice* currentIf(uint64_t serial);
 };
 
-// The device of --render null: records nothing, draws nothing, hands out handles.
-std::unique_ptr<RenderDevice> makeNullDevice();
+// The device of --render null: records nothing, draws nothing, hands out handles. It reports the
+// GLES 3.0 minimums unless given other limits.
+std::unique_ptr<RenderDevice> makeNullDevice(const DeviceLimits& limits = {});
 
 }  // namespace engine

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 
+#include "engine/render/assets/gpu_uploader.h"
+
 namespace engine {
 namespace {
 
 constexpr int kDefaultLevel = 3;
+constexpr int kMinShadowResolution = 16;
+constexpr int kMaxShadowResolution = 4096;
 
 std::vector<QualityLevel> builtInLevels() {
     return {
@@ -84,11 +88,22 @@ void QualitySettings::setShadowDistance(float distance) {
 }
 
 int QualitySettings::shadowResolution() {
-    return state().current.shadowResolution;
+    return std::min(state().current.shadowResolution, maxShadowResolution());
 }
 
 void QualitySettings::setShadowResolution(int resolution) {
-    state().current.shadowResolution = std::clamp(resolution, 16, 4096);
+    state().current.shadowResolution =
+        std::clamp(resolution, kMinShadowResolution, kMaxShadowResolution);
+}
+
+int QualitySettings::maxShadowResolution() {
+    const GpuUploader* device = GpuUploader::current();
+    if (device == nullptr) {
+        return kMaxShadowResolution;
+    }
+    // The map is a sampled depth texture, with no renderbuffer behind it.
+    const int limit = device->limits().maxTargetSide(false, false);
+    return std::clamp(limit, kMinShadowResolution, kMaxShadowResolution);
 }
 
 float QualitySettings::lodBias() {

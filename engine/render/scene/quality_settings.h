@@ -35,8 +35,12 @@ public:
     static void setShadows(bool on);
     static float shadowDistance();
     static void setShadowDistance(float distance);
+    // The level's resolution, at most what the current device holds (GLES 3.0 promises only
+    // 2048 a side), so a level or a setting asking for 4096 gets the largest map it can have.
     static int shadowResolution();
+    // 16 to 4096; kept as asked, so a larger device later gets the larger map.
     static void setShadowResolution(int resolution);
+    static int maxShadowResolution();
     static float lodBias();
     static void setLodBias(float bias);
 

@@ -79,6 +79,38 @@ TEST_F(LightShadowTest, CastersFillTheSunsMapAndReceiversSampleIt) {
     EXPECT_EQ(device->draws.back().vec4("u_LightDirection"), Vector4(sun->direction(), 0.0f));
 }
 
+// A phone may hold only the GLES 3.0 minimum of 2048 a side; the map is then as large as it can
+// be, the level keeps what it asked for, and nothing warns every time the map is made.
+TEST_F(LightShadowTest, ShadowMapResolutionIsClampedToTheDevicesLimit) {
+    box("Caster", {0, 0, 0}, material(opaque, kGreen));
+    DeviceLimits small;
+    small.maxTextureSize = 512;
+    auto null = makeNullDevice(small);
+    RenderDevice::setCurrent(null.get());
+    struct Case {
+        int asked;
+        int expected;
+    };
+    for (const Case c : {Case{4096, 512}, Case{16, 16}, Case{100000, 512}, Case{1, 16}}) {
+        SCOPED_TRACE(c.asked);
+        QualitySettings::setShadowResolution(c.asked);
+        EXPECT_EQ(QualitySettings::shadowResolution(), c.expected);
+        frame();
+        ASSERT_TRUE(sun->shadowMap());
+        EXPECT_EQ(sun->shadowMap()->width(), c.expected);
+    }
+    QualitySettings::setShadowResolution(4096);
+    frame();
+    EXPECT_EQ(Log::count("past the device's limit"), 0u);
+
+    // The same setting on a device with room for it.
+    RenderDevice::setCurrent(device.get());
+    EXPECT_EQ(QualitySettings::shadowResolution(), 2048);
+    RenderDevice::setCurrent(nullptr);
+    EXPECT_EQ(QualitySettings::shadowResolution(), 4096);
+    RenderDevice::setCurrent(device.get());
+}
+
 TEST_F(LightShadowTest, NoShadowPassWhenShadowsAreOffAnywhere) {
     struct Case {
         const char* name;
