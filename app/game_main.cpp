@@ -285,7 +285,8 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         }
         if (player) {
             if (wasBackground) {
-                player->passInBackground(fixedStep ? step : realTime.next());
+                // Time away is the outside world's: a window's is real, headless it is the step.
+                player->passInBackground(windowed ? realTime.next() : step);
             }
             const ScriptPlayer::Status s = player->beforeFrame();
             if (s != ScriptPlayer::Status::Running) {
