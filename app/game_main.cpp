@@ -23,6 +23,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/layer_mask.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
@@ -53,6 +54,8 @@ namespace app {
 namespace {
 
 constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+// How long a window in the background sleeps between looks at the quit signals.
+constexpr int kBackgroundWaitMs = 100;
 constexpr int kUsageError = 2;
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -86,18 +89,25 @@ std::optional<Script> loadScript(const std::string& file) {
     return std::move(parsed.script);
 }
 
-// Seconds since the last call, for real-time play; the first frame counts as a 60th of a
-// second. Long stalls are left to the engine, which clamps them for timers and physics alike.
-double realFrameSeconds() {
+// Seconds between calls, for real-time play; the first call after a restart counts as a 60th of
+// a second. Long stalls are left to the engine, which clamps them for timers and physics alike.
+class FrameClock {
+public:
+    double next() {
+        const Clock::time_point now = Clock::now();
+        const double dt =
+            started_ ? std::chrono::duration<double>(now - last_).count() : 1.0 / 60.0;
+        started_ = true;
+        last_ = now;
+        return dt;
+    }
+    void restart() { started_ = false; }
+
+private:
     using Clock = std::chrono::steady_clock;
-    static bool started = false;
-    static Clock::time_point last;
-    const Clock::time_point now = Clock::now();
-    const double dt = started ? std::chrono::duration<double>(now - last).count() : 1.0 / 60.0;
-    started = true;
-    last = now;
-    return dt;
-}
+    bool started_ = false;
+    Clock::time_point last_;
+};
 
 }  // namespace
 
@@ -260,19 +270,39 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     }
 
     int exitCode = 0;
-    for (int64_t frame = 0; !cl.frames || frame < *cl.frames; ++frame) {
+    const double step = cl.fixedDt.value_or(kHeadlessFrameSeconds);
+    FrameClock realTime;
+    // Counts frames run: time in the background runs none.
+    for (int64_t frame = 0; !cl.frames || frame < *cl.frames;) {
         if (engine::Application::quitRequested() || stopSignal != 0) {
             break;
         }
-        backend->pollEvents();
+        const bool wasBackground = engine::Lifecycle::inBackground();
+        if (wasBackground) {
+            backend->waitEvents(kBackgroundWaitMs);
+        } else {
+            backend->pollEvents();
+        }
         if (player) {
+            if (wasBackground) {
+                // Time away is the outside world's: a window's is real, headless it is the step.
+                player->passInBackground(windowed ? realTime.next() : step);
+            }
             const ScriptPlayer::Status s = player->beforeFrame();
             if (s != ScriptPlayer::Status::Running) {
                 exitCode = player->exitCode();
                 break;
             }
         }
-        eng.frame(fixedStep ? cl.fixedDt.value_or(kHeadlessFrameSeconds) : realFrameSeconds());
+        if (engine::Lifecycle::inBackground()) {
+            continue;
+        }
+        if (wasBackground) {
+            // The time away is no frame's length.
+            realTime.restart();
+        }
+        eng.frame(fixedStep ? step : realTime.next());
+        ++frame;
     }
     platform::Clipboard::install(nullptr);
     StoreCommitSystem::commitAtQuit(engine::Settings::store());

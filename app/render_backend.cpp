@@ -76,4 +76,10 @@ void RenderBackend::pollEvents() {
     }
 }
 
+void RenderBackend::waitEvents(int timeoutMs) {
+    if (parts_ && parts_->window) {
+        parts_->window->waitEvents(timeoutMs);
+    }
+}
+
 }  // namespace app

@@ -25,6 +25,9 @@ public:
     engine::RenderDevice& device() { return *device_; }
     // Window events into the engine, before a frame.
     void pollEvents();
+    // The background's wait: a window sleeps until an event comes or `timeoutMs` pass; headless
+    // there is nothing to wait for.
+    void waitEvents(int timeoutMs);
     bool canScreenshot() const { return kind_ != Kind::Null; }
 
 private:

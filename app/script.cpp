@@ -72,6 +72,12 @@ public:
         } else if (verb == "quit") {
             ok = count(1);
             action_.kind = Kind::Quit;
+        } else if (verb == "background") {
+            ok = count(1);
+            action_.kind = Kind::Background;
+        } else if (verb == "foreground") {
+            ok = count(1);
+            action_.kind = Kind::Foreground;
         } else {
             fail("unknown action \"" + verb + "\"");
         }

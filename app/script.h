@@ -33,6 +33,8 @@ struct ScriptAction {
         ExpectAbsent,
         ExpectScreen,
         ExpectLog,
+        Background,
+        Foreground,
         Quit,
     };
     Kind kind = Kind::Quit;

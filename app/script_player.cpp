@@ -7,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/game_object.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
@@ -58,6 +59,26 @@ bool sameValue(const nlohmann::json& expected, const nlohmann::json& found) {
     return expected == found;
 }
 
+// A player's input, a call into the game or a picture: none reaches an app in the background.
+bool reachesTheGame(Kind kind) {
+    switch (kind) {
+        case Kind::Click:
+        case Kind::KeyDown:
+        case Kind::KeyUp:
+        case Kind::KeyPress:
+        case Kind::PointerDown:
+        case Kind::PointerUp:
+        case Kind::TouchBegin:
+        case Kind::TouchMove:
+        case Kind::TouchEnd:
+        case Kind::Call:
+        case Kind::Screenshot:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(Script script, std::filesystem::path screenshotDir,
@@ -85,6 +106,14 @@ int ScriptPlayer::exitCode() const {
     }
 }
 
+void ScriptPlayer::passInBackground(double seconds) {
+    backgroundSeconds_ += seconds;
+}
+
+double ScriptPlayer::clock() const {
+    return engine::Time::unscaledTimeAsDouble() + backgroundSeconds_;
+}
+
 ScriptPlayer::Status ScriptPlayer::beforeFrame() {
     if (status_ != Status::Running) {
         return status_;
@@ -106,7 +135,7 @@ ScriptPlayer::Status ScriptPlayer::beforeFrame() {
             return status_;
         }
         if (waitUntil_ >= 0.0) {
-            if (engine::Time::unscaledTimeAsDouble() + kTimeTolerance < waitUntil_) {
+            if (clock() + kTimeTolerance < waitUntil_) {
                 return status_;
             }
             waitUntil_ = -1.0;
@@ -140,9 +169,12 @@ bool ScriptPlayer::fail(const ScriptAction& a, const std::string& expected,
 }
 
 bool ScriptPlayer::run(const ScriptAction& a) {
+    if (engine::Lifecycle::inBackground() && reachesTheGame(a.kind)) {
+        return error(a, "the app is in the background");
+    }
     switch (a.kind) {
         case Kind::Wait:
-            waitUntil_ = engine::Time::unscaledTimeAsDouble() + a.number;
+            waitUntil_ = clock() + a.number;
             return true;
         case Kind::Frames:
             framesLeft_ = a.count;
@@ -238,6 +270,12 @@ bool ScriptPlayer::run(const ScriptAction& a) {
             }
             return true;
         }
+        case Kind::Background:
+            engine::Lifecycle::enterBackground();
+            return true;
+        case Kind::Foreground:
+            engine::Lifecycle::enterForeground();
+            return true;
         case Kind::Quit:
             status_ = Status::Quit;
             return false;

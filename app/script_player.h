@@ -21,6 +21,9 @@ public:
     ScriptPlayer(Script script, std::filesystem::path screenshotDir, ScreenshotFn screenshot);
 
     Status beforeFrame();
+    // Time the app spent in the background since the last call, where no frame runs: `wait` and
+    // `frames` count it so that they end there too, while the game's clocks stand still.
+    void passInBackground(double seconds);
     Status status() const { return status_; }
     // 0 for a finished script or quit, 1 for a failed expectation, 2 for a script error.
     int exitCode() const;
@@ -31,11 +34,14 @@ private:
     bool expect(const ScriptAction& a);
     bool fail(const ScriptAction& a, const std::string& expected, const std::string& found);
     bool error(const ScriptAction& a, const std::string& what);
+    // Unscaled game time plus the time spent in the background.
+    double clock() const;
 
     Script script_;
     size_t next_ = 0;
     int64_t framesLeft_ = 0;
     double waitUntil_ = -1.0;
+    double backgroundSeconds_ = 0.0;
     std::vector<std::string> releaseKeys_;
     std::optional<engine::Vector2> releasePointerAt_;
     std::filesystem::path screenshotDir_;

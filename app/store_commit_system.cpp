@@ -65,6 +65,10 @@ void StoreCommitSystem::endFrame() {
     }
 }
 
+void StoreCommitSystem::enterBackground() {
+    engine::Settings::store().commit();
+}
+
 bool StoreCommitSystem::commitAtQuit(engine::SettingsStore& store, double seconds) {
     using Clock = std::chrono::steady_clock;
     const auto giveUpAt = Clock::now() + std::chrono::duration<double>(seconds);

@@ -30,6 +30,9 @@ std::string recoveryNotice(const engine::SettingsStore::Recovery& recovery);
 class StoreCommitSystem : public engine::FrameSystem {
 public:
     void endFrame() override;
+    // A phone may end a background app without a word, and the retry clock stops with the game,
+    // so what is pending is saved now.
+    void enterBackground() override;
 
     // The last commit before the process ends: tries again for up to `seconds` and then logs an
     // error naming every key whose change is lost. False when something was lost.

@@ -12,6 +12,9 @@ class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
     virtual void submit(std::span<const float> stereoFrames) = 0;
+    // Stops playing at once, dropping what was queued (the app went to the background), or plays
+    // again.
+    virtual void setPaused(bool /*paused*/) {}
     // The device driver's name ("dummy", "pulseaudio" ...), or "none".
     virtual const char* driverName() const = 0;
 };

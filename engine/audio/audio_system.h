@@ -21,6 +21,8 @@ public:
 
     void physics(double dt) override { pendingSeconds_ += dt; }
     void endFrame() override;
+    void enterBackground() override { output_->setPaused(true); }
+    void enterForeground() override { output_->setPaused(false); }
 
     // Mixes `seconds` of sound now (tests, tools).
     void advance(double seconds);

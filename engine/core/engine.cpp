@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/scene_manager.h"
@@ -14,6 +15,15 @@ Engine::Engine()
       previous_(Context::makeCurrent(context_.get())),
       world_(std::make_unique<World>()) {
     MainThread::bindToCurrentThread();
+    Lifecycle::setHandler([this](bool background) {
+        for (FrameSystem* s : systems_) {
+            if (background) {
+                s->enterBackground();
+            } else {
+                s->enterForeground();
+            }
+        }
+    });
 }
 
 Engine::~Engine() {
@@ -33,6 +43,9 @@ void Engine::removeSystem(FrameSystem* system) {
 }
 
 void Engine::frame(double requestedDt) {
+    if (Lifecycle::inBackground()) {
+        return;
+    }
     // Every system below sees the frame as the clock counted it, long frames clamped.
     const double dt = Time::advance(requestedDt);
     Log::setFrame(Time::frameCount());

@@ -18,10 +18,15 @@ public:
     virtual void render() {}
     // After end-of-frame routines, before deferred destroys and the scene switch.
     virtual void endFrame() {}
+    // The app left for the background (after the game heard of it) and came back (before the
+    // game hears of it).
+    virtual void enterBackground() {}
+    virtual void enterForeground() {}
 };
 
 // Runs frames: posted tasks and input, physics, the game's hooks, rendering, then the frame's
-// end (end-of-frame routines, store commit, destroys, scene switch). Owns the context every
+// end (end-of-frame routines, store commit, destroys, scene switch); in the background it runs
+// none of it (see Lifecycle). Owns the context every
 // engine facade (Time, Screen, RenderSettings, SceneManager...) reads, taking over what was set
 // before it existed; the next engine after this one starts from defaults.
 class Engine {
@@ -37,7 +42,7 @@ public:
     void addSystem(FrameSystem* system);
     void removeSystem(FrameSystem* system);
     // Runs one frame of `requestedDt` seconds; frames longer than Time::kMaxFrameSeconds count
-    // as that long.
+    // as that long. Does nothing while the app is in the background.
     void frame(double requestedDt);
 
 private:

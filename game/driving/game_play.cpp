@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/application.h"
 #include "engine/core/field_traits.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
@@ -49,6 +50,8 @@ engine::GameObject* childOf(engine::GameObject* go, size_t index) {
 
 void GamePlay::awake() {
     instance = this;
+    leftForBackground_ =
+        engine::Lifecycle::onBackground.subscribe([this] { pauseForBackground(); });
     engine::Screen::setSleepTimeout(engine::Screen::kNeverSleep);
     Progress progress = Progress::current();
     levelPrefs = progress.chosenLevel();
@@ -120,6 +123,10 @@ void GamePlay::okObjective() {
 
 void GamePlay::pauseFunction() {
     playClick();
+    pause();
+}
+
+void GamePlay::pause() {
     if (auto* source = getComponent<engine::AudioSource>()) {
         source->setEnabled(false);
     }
@@ -127,6 +134,16 @@ void GamePlay::pauseFunction() {
         return;
     }
     engine::Time::setTimeScale(0.0f);
+}
+
+void GamePlay::pauseForBackground() {
+    const auto shown = [](const engine::Ref<engine::GameObject>& go) {
+        return go && go->activeInHierarchy();
+    };
+    if (shown(controls) && PauseMenu && !shown(PauseMenu) && !shown(GameOver) &&
+        !shown(GameComplete)) {
+        pause();
+    }
 }
 
 void GamePlay::resumeFunction() {

@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
 #include "engine/math/math.h"
@@ -76,11 +77,16 @@ public:
 
 private:
     void playClick();
+    void pause();
+    // An app sent away mid-drive comes back to the pause menu, not to a vehicle already rolling.
+    void pauseForBackground();
     // The finished run's time, best time, medal and ghost, when the run was timed.
     void keepRunRecord();
     void leaveFor(const char* scene);
     // Child 1 of child 1 of the shown vehicle root; logs which part is missing.
     engine::GameObject* alternativeView() const;
+
+    engine::Subscription leftForBackground_;
 };
 
 }  // namespace game

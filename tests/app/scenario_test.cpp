@@ -79,6 +79,8 @@ TEST_F(Scenario, ScriptOutcomesGiveTheirExitStatus) {
         {"click op:MainMenu.Play\n", 2, "line 1:"},
         {"screenshot a.png\n", 2, "line 1: screenshots need the gl renderer"},
         {"quit\nexpect scene Nowhere\n", 0, ""},
+        {"background\nclick op:MainMenu.Play\n", 2, "line 2: the app is in the background"},
+        {"background\nwait 5\nforeground\nexpect scene Boot\n", 0, ""},
     };
     for (const Case& c : cases) {
         auto run = play(c.script);
@@ -101,6 +103,42 @@ TEST_F(Scenario, ObjectsAndFieldsAreReachableByEveryNamingForm) {
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_NE(run.output.find("line 9: Splash has no operation setEnabled"), std::string::npos)
         << run.output;
+}
+
+// A rewarded video's countdown, like every clock of the game, stands still while the app is
+// away: 30 s in the background pay nothing, run no frame, and the ad plays out on return.
+TEST_F(Scenario, TheBackgroundStopsAnAdMidwayAndRunsNoFrame) {
+    const auto run = play(R"(expect scene Boot
+wait 4.7
+expect scene MainMenu
+click op:MainMenu.Play
+wait 4
+click /Canvas/GaragePanel/WatchVideo
+wait 1
+background
+wait 30
+frames 10
+expect active field:VehicleSelection.RewardedSuccess false
+foreground
+wait 1
+expect active field:VehicleSelection.RewardedSuccess false
+wait 5
+expect active field:VehicleSelection.RewardedSuccess true
+expect int TotalEarning 400
+)",
+                          {"--fixed-dt", "0.05", "--log", (dir / "log.txt").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    long leftAt = -1;
+    long backAt = -1;
+    for (const auto& l : readLog(dir / "log.txt")) {
+        if (l.text == "[engine] entered background: the game is stopped") {
+            leftAt = l.frame;
+        } else if (l.text == "[engine] entered foreground: the game runs again") {
+            backAt = l.frame;
+        }
+    }
+    EXPECT_GT(leftAt, 0);
+    EXPECT_EQ(backAt, leftAt);
 }
 
 TEST_F(Scenario, StoreWritesSurviveARestart) {

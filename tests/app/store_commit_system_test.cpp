@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/engine.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "tests/engine/store/store_test_support.h"
 
@@ -62,6 +64,48 @@ TEST_F(QuitCommit, RetriesThenNamesTheKeysItLost) {
         s.reset();
         EXPECT_EQ(SettingsStore::open(storePath())->getInt("TotalEarning"), 800);
     }
+}
+
+// The value under `key` as another connection reads the file, or -1.
+int storedInt(engine::store_test::RawDatabase& db, const char* key) {
+    sqlite3_stmt* stmt = nullptr;
+    int value = -1;
+    if (sqlite3_prepare_v2(db.handle(), "SELECT value FROM settings WHERE key = ?1", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            value = sqlite3_column_int(stmt, 0);
+        }
+    }
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+class BackgroundCommit : public engine::store_test::StoreTest {};
+
+// A save that failed once waits out its back-off on the game clock, which stops in the
+// background, where the app may be ended at any moment.
+TEST_F(BackgroundCommit, WhatIsPendingReachesTheFileBeforeTheAppIsAway) {
+    engine::Engine eng;
+    StoreCommitSystem commit;
+    eng.addSystem(&commit);
+    auto s = SettingsStore::open(storePath());
+    engine::Settings::use(s.get());
+    engine::store_test::RawDatabase other(storePath());
+    engine::Subscription leaving =
+        engine::Lifecycle::onBackground.subscribe([] { engine::Settings::setInt("Vehicle", 3); });
+
+    other.exec("BEGIN IMMEDIATE");
+    engine::Settings::setInt("TotalEarning", 400);
+    eng.frame(1.0 / 60.0);
+    other.exec("ROLLBACK");
+    ASSERT_EQ(storedInt(other, "TotalEarning"), -1) << "the first save was to fail";
+
+    engine::Lifecycle::enterBackground();
+    EXPECT_EQ(storedInt(other, "TotalEarning"), 400);
+    EXPECT_EQ(storedInt(other, "Vehicle"), 3);
+    engine::Lifecycle::enterForeground();
+    engine::Settings::use(nullptr);
 }
 
 }  // namespace

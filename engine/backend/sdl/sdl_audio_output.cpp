@@ -44,6 +44,13 @@ public:
             Log::engineWarning(std::string("audio queue failed: ") + SDL_GetError());
         }
     }
+    void setPaused(bool paused) override {
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+        // A second of the old mix would play stale over whatever comes back.
+        if (paused) {
+            SDL_ClearQueuedAudio(device_);
+        }
+    }
     const char* driverName() const override { return driver_.c_str(); }
 
 private:

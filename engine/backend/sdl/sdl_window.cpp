@@ -9,6 +9,7 @@
 
 #include "engine/backend/sdl/x11_window_watch.h"
 #include "engine/core/application.h"
+#include "engine/core/lifecycle.h"
 #include "engine/core/log.h"
 #include "engine/render/gl/gl_device.h"
 
@@ -222,6 +223,12 @@ struct SdlWindow::Impl {
             case SDL_APP_LOWMEMORY:
                 Application::lowMemory();
                 break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                Lifecycle::enterBackground();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                Lifecycle::enterForeground();
+                break;
             case SDL_CONTROLLERDEVICEADDED:
                 // Opened controllers report their buttons; SDL closes them on removal.
                 SDL_GameControllerOpen(e.cdevice.which);
@@ -243,6 +250,14 @@ struct SdlWindow::Impl {
                     Application::quit();
                 } else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                     publishDisplayModes(window);
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                           e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    // A desktop's minimised window is a phone's app in the background.
+                    Lifecycle::enterBackground();
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                           e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                           e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    Lifecycle::enterForeground();
                 }
                 break;
             case SDL_KEYDOWN:
@@ -399,6 +414,14 @@ void SdlWindow::pollEvents() {
     while (SDL_PollEvent(&event) != 0) {
         impl_->handle(event);
     }
+}
+
+void SdlWindow::waitEvents(int timeoutMs) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) {
+        impl_->handle(event);
+    }
+    pollEvents();
 }
 
 int SdlWindow::width() const {

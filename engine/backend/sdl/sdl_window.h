@@ -42,6 +42,9 @@ public:
     RenderDevice& device();
     // Hands every pending event to the engine; SDL_QUIT becomes Application::quit().
     void pollEvents();
+    // As pollEvents, first sleeping until an event comes or `timeoutMs` pass: the loop of an app
+    // in the background, which must not spin.
+    void waitEvents(int timeoutMs);
     // The size of the drawable in pixels.
     int width() const;
     int height() const;
