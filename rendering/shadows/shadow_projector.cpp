@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/transform.h"
+#include "engine/physics/primitive_colliders.h"
 #include "engine/render/assets/asset_fields.h"
 #include "engine/render/assets/material.h"
 #include "engine/render/assets/shader.h"
@@ -52,7 +53,8 @@ void ShadowProjector::start() {
             }
         }
     }
-    _boundsCollider = engine::GameObject::create("Test use to show bounds");
+    _boundsCollider =
+        engine::GameObject::create("Test use to show bounds")->addComponent<engine::BoxCollider>();
 }
 
 engine::Bounds ShadowProjector::casterBounds() const {

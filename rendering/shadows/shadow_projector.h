@@ -8,8 +8,8 @@
 #include "engine/render/assets/render_types.h"
 
 namespace engine {
+class BoxCollider;
 class Camera;
-class GameObject;
 class Projector;
 class RenderTexture;
 class Renderer;
@@ -27,8 +27,9 @@ public:
     engine::Ref<engine::Camera> _lightCamera;
     std::shared_ptr<engine::RenderTexture> _shadowTex;
     std::vector<engine::Ref<engine::Renderer>> _shadowCasterList;
-    // Marks the fitted box for debugging; a plain object until the engine has box colliders.
-    engine::Ref<engine::GameObject> _boundsCollider;
+    // A unit box on its own object at the world origin, made once at start; nothing moves or
+    // reads it, and the fit never consults it.
+    engine::Ref<engine::BoxCollider> _boundsCollider;
     float boundsOffset = 1.0f;
     std::shared_ptr<engine::Shader> shadowReplaceShader;
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/assets/material.h"
 #include "engine/render/assets/texture.h"
@@ -123,6 +124,10 @@ TEST_F(EffectsScenes, ShowcaseRunsEveryEffect) {
     ASSERT_NE(projector, nullptr);
     EXPECT_TRUE(projector->_lightCamera);
     EXPECT_EQ(projector->_shadowCasterList.size(), 2u);
+    // The projector throws its shadows along the sun's light, so they fall away from it.
+    const engine::Vector3 sun = object("/Sun")->transform().forward();
+    const engine::Vector3 cast = projector->transform().forward();
+    EXPECT_GT(glm::dot(sun, cast), 0.999f) << "projector turned off the sun's line";
     auto* receiver = on<ShadowMap>("/DepthStage/Platform");
     ASSERT_NE(receiver, nullptr);
     EXPECT_TRUE(receiver->_lightCamera);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/layer_mask.h"
+#include "engine/physics/primitive_colliders.h"
 #include "engine/render/assets/texture.h"
 #include "engine/render/scene/projector.h"
 #include "rendering/shadows/decal_param.h"
@@ -62,7 +63,11 @@ TEST_F(ShadowProjectorTest, FitsItsCastersAndLaysTheirShadowOnTheGround) {
     EXPECT_EQ(s->_shadowTex->depth(), 0);
     EXPECT_EQ(s->_projector->material->getTexture("_ShadowTex"), s->_shadowTex);
     EXPECT_EQ(s->_projector->ignoreLayers, 1 << kShadowCaster);
-    EXPECT_NE(GameObject::find("Test use to show bounds"), nullptr);
+    // The bounds object holds a real box collider, left at the origin at its default size.
+    ASSERT_TRUE(s->_boundsCollider);
+    EXPECT_EQ(&s->_boundsCollider->gameObject(), GameObject::find("Test use to show bounds"));
+    EXPECT_EQ(s->_boundsCollider->size, Vector3(1.0f));
+    EXPECT_EQ(s->_boundsCollider->transform().position(), Vector3(0.0f));
 
     // The box is the caster's own (side 1) padded by 1 on every side, not stretched to the
     // world origin; the camera looks down onto its top.
