@@ -57,6 +57,9 @@ in vec4 v_Color;
 out vec4 fragColor;
 
 void main() {
+    // Taken before any discard: derivatives after one are undefined in GLSL ES.
+    vec3 shadowDx = dFdx(v_ShadowCoord);
+    vec3 shadowDy = dFdy(v_ShadowCoord);
     vec4 albedo = texture(_MainTex, v_UV) * _Color;
     if (albedo.a < _Cutoff) {
         discard;
@@ -66,7 +69,7 @@ void main() {
 #endif
     // The back of a two-sided leaf is lit like its front.
     vec3 normal = normalize(gl_FrontFacing ? v_Normal : -v_Normal);
-    float shadow = shadowAttenuation(v_ShadowCoord);
+    float shadow = shadowAttenuationSloped(v_ShadowCoord, shadowDx, shadowDy);
     vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight +
                  extraDiffuse(v_World, normal);
     fragColor = vec4(applyFog(albedo.rgb * light, v_Distance), 1.0);

@@ -77,6 +77,9 @@ in vec4 v_Color;
 out vec4 fragColor;
 
 void main() {
+    // Taken before any discard: derivatives after one are undefined in GLSL ES.
+    vec3 shadowDx = dFdx(v_ShadowCoord);
+    vec3 shadowDy = dFdy(v_ShadowCoord);
     vec4 albedo = texture(_MainTex, v_UV) * _Color;
 #ifdef VERTEX_COLOR
     albedo *= v_Color;
@@ -91,7 +94,7 @@ void main() {
     vec3 bump = texture(_BumpMap, v_UV).xyz * 2.0 - 1.0;
     normal = normalize(mat3(normalize(v_Tangent), normalize(v_Bitangent), normal) * bump);
 #endif
-    float shadow = shadowAttenuation(v_ShadowCoord);
+    float shadow = shadowAttenuationSloped(v_ShadowCoord, shadowDx, shadowDy);
     vec3 light = u_AmbientColor.rgb + directionalDiffuse(normal) * shadow + v_PointLight +
                  extraDiffuse(v_World, normal);
     vec3 colour = albedo.rgb * light;
