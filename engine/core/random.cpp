@@ -1,5 +1,7 @@
 #include "engine/core/random.h"
 
+#include "engine/core/context.h"
+
 namespace engine {
 namespace {
 uint64_t splitmix(uint64_t& x) {
@@ -51,9 +53,15 @@ int Random::range(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>(next() % span));
 }
 
+namespace {
+// Held by the engine's context, so every engine draws the same sequence from its start.
+struct SharedRandom {
+    Random value{1};
+};
+}  // namespace
+
 Random& Random::shared() {
-    static Random r(1);
-    return r;
+    return Context::current().state<SharedRandom>().value;
 }
 
 }  // namespace engine

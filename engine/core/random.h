@@ -17,7 +17,7 @@ public:
     // [min, max) for integers; min when the range is empty.
     int range(int min, int max);
 
-    // The process-wide generator behind game code's random draws; seeded by the engine.
+    // The generator behind game code's random draws, one per engine, seeded 1 at its start.
     static Random& shared();
 
 private:

@@ -11,7 +11,6 @@
 
 #include "bench/headless_run.h"
 #include "engine/core/game_object.h"
-#include "engine/core/random.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/scene/camera.h"
@@ -94,8 +93,7 @@ Shot shadowBenchAt(bool combined, int frames) {
         return shot;
     }
     SwitchFeatures::selection() = combined ? 0 : 1;
-    // The forest is planted from the process's generator: both runs plant the same one.
-    engine::Random::shared().reseed(1);
+    // Each run's engine plants its forest from a generator of its own, seeded alike.
     EXPECT_TRUE(run.inScene("ShadowBench", {}, [&](engine::Engine& eng) {
         for (int i = 0; i < frames; ++i) {
             eng.frame(bench::kFrameSeconds);
