@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,9 @@ public:
     explicit Xvfb(std::string display) : display_(std::move(display)) {
         pid_ = fork();
         if (pid_ == 0) {
+            // Gone with the test even if it dies, and never holding the test's output open.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
             execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
                    "tcp", static_cast<char*>(nullptr));
@@ -93,7 +97,10 @@ public:
     void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            if (!waitFor([this] { return exited(); }, 5.0)) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
             pid_ = -1;
         }
     }
