@@ -1,9 +1,12 @@
 #pragma once
 
 // Layout checks for a screen as a phone shows it: the ad banner leaves every label and control
-// clear, and every label fits the rectangle it is drawn in.
+// clear, every label fits the rectangle it is drawn in, and in portrait every label is readable
+// and every control big enough for a thumb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -23,8 +26,17 @@ namespace ui_layout {
 struct Size {
     int width, height;
 };
-// A phone held either way.
-inline constexpr Size kSizes[] = {{1280, 720}, {720, 1280}};
+// A phone held either way, and a small phone held upright.
+inline constexpr Size kSizes[] = {{1280, 720}, {720, 1280}, {360, 700}};
+
+inline bool portrait(Size size) {
+    return size.height > size.width;
+}
+
+// On a 360 px wide phone held upright a label needs 12 px to be read and a control 44 px on its
+// short side to be hit by a thumb; wider screens scale both with their width.
+inline constexpr float kReadablePixelsAt360 = 12.0f;
+inline constexpr float kTappablePixelsAt360 = 44.0f;
 
 inline bool overlaps(const engine::UiRect& a, const engine::UiRect& b) {
     return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
@@ -87,6 +99,29 @@ inline void expectLabelsFit() {
         for (const engine::TextLine& line : text->layout(rect, scale).lines) {
             EXPECT_LE(line.width, rect.width + 1.0f)
                 << engine::objectPath(*go) << " \"" << line.text << "\"";
+        }
+    }
+}
+
+// Expects every visible label at least as high, and every pressable control at least as big on its
+// short side, as the current screen width asks for.
+inline void expectReadableAndTappable() {
+    const float perPixelAt360 = static_cast<float>(engine::Screen::displayWidth()) / 360.0f;
+    const float readable = kReadablePixelsAt360 * perPixelAt360;
+    const float tappable = kTappablePixelsAt360 * perPixelAt360;
+    for (const auto& [go, rect] : labelsAndControls()) {
+        const float scale = canvasOf(*go)->scaleFactor();
+        if (const auto* text = go->getComponent<engine::Text>();
+            text != nullptr && text->enabled() && !text->text.empty()) {
+            const float pixels = std::round(static_cast<float>(text->fontSize) * scale);
+            EXPECT_GE(pixels, readable) << engine::objectPath(*go) << " \"" << text->text
+                                        << "\" is " << pixels << " px high";
+        }
+        // A control that takes no press (a progress bar) needs no room for a thumb.
+        if (const auto* control = go->getComponent<engine::Selectable>();
+            control != nullptr && control->interactable()) {
+            EXPECT_GE(std::min(rect.width, rect.height), tappable)
+                << engine::objectPath(*go) << " is " << rect.width << "x" << rect.height << " px";
         }
     }
 }
