@@ -1,6 +1,6 @@
 // The driving level's screens as a phone shows them, held either way: the ad banner leaves every
 // label and control clear, every label fits its rectangle, and held upright every label is
-// readable and every control big enough to tap.
+// readable and every control big enough to tap, on screen and clear of the others.
 #include <string>
 #include <vector>
 
@@ -73,6 +73,7 @@ TEST_F(DrivingLayout, TheBannerCoversNoLabelOrControlAndEveryLabelFitsAndReads) 
             ui_layout::expectLabelsFit();
             if (ui_layout::portrait(size)) {
                 ui_layout::expectReadableAndTappable();
+                ui_layout::expectOnScreenAndApart();
             }
         }
     }

@@ -1,6 +1,6 @@
 // The menu screens as laid out on a phone held either way: the ad banner leaves every title and
 // control clear, every label fits the rectangle it is drawn in, and held upright every label is
-// readable and every control big enough to tap.
+// readable and every control big enough to tap, on screen and clear of the others.
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,7 +115,7 @@ TEST_F(MenuLayout, EveryLabelFitsItsRectangle) {
     }
 }
 
-TEST_F(MenuLayout, EveryLabelIsReadableAndEveryControlTappableInPortrait) {
+TEST_F(MenuLayout, InPortraitEveryLabelReadsAndEveryControlIsTappableOnScreenAndApart) {
     for (const MenuScreen& screen : kScreens) {
         for (const ui_layout::Size& size : ui_layout::kSizes) {
             if (!ui_layout::portrait(size)) {
@@ -125,6 +125,7 @@ TEST_F(MenuLayout, EveryLabelIsReadableAndEveryControlTappableInPortrait) {
                          std::to_string(size.height));
             open(screen, size);
             ui_layout::expectReadableAndTappable();
+            ui_layout::expectOnScreenAndApart();
         }
     }
 }
