@@ -30,12 +30,14 @@ const std::vector<Ref<Canvas>>& Canvas::enabledCanvases() {
 }
 
 float Canvas::scaleFactorFor(int screenWidth, int screenHeight) const {
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenWidth <= 0 ||
-        screenHeight <= 0) {
+    const bool upright = screenHeight > screenWidth && portraitReferenceResolution.x > 0.0f &&
+                         portraitReferenceResolution.y > 0.0f;
+    const Vector2 reference = upright ? portraitReferenceResolution : referenceResolution;
+    if (reference.x <= 0.0f || reference.y <= 0.0f || screenWidth <= 0 || screenHeight <= 0) {
         return 1.0f;
     }
-    const float byWidth = static_cast<float>(screenWidth) / referenceResolution.x;
-    const float byHeight = static_cast<float>(screenHeight) / referenceResolution.y;
+    const float byWidth = static_cast<float>(screenWidth) / reference.x;
+    const float byHeight = static_cast<float>(screenHeight) / reference.y;
     switch (screenMatchMode) {
         case ScreenMatchMode::Expand:
             return std::min(byWidth, byHeight);
@@ -78,6 +80,7 @@ void Canvas::reflect(Reflector& r) {
     r.field("referenceResolution", referenceResolution)
         .field("screenMatchMode", screenMatchMode)
         .field("matchWidthOrHeight", matchWidthOrHeight)
+        .field("portraitReferenceResolution", portraitReferenceResolution)
         .field("sortingOrder", sortingOrder);
 }
 

@@ -31,6 +31,9 @@ public:
     // Expand keeps every part of a 1280x720 layout on screen on 4:3 tablets and 21:9 phones.
     ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
     float matchWidthOrHeight = 1.0f;
+    // The reference on screens taller than wide, for a layout made for a phone held upright;
+    // unset (0 x 0) keeps referenceResolution.
+    Vector2 portraitReferenceResolution{0.0f, 0.0f};
     int sortingOrder = 0;
 
     // Screen pixels per reference pixel on a screen of that size.

@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
+#include "engine/ui/portrait_layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -25,6 +26,7 @@ void registerUiTypes() {
     reg.add<Toggle>();
     reg.add<Dropdown>();
     reg.add<Slider>();
+    reg.add<PortraitLayout>();
 }
 
 }  // namespace engine

@@ -90,8 +90,13 @@ bool ShowAchievemnt::pressedOnThis() const {
         return false;
     }
     const engine::Vector3 local = transform().worldToLocal() * engine::Vector4(*hit, 1.0f);
-    return std::fabs(local.x) <= colliderSize.x * 0.5f &&
-           std::fabs(local.y) <= colliderSize.y * 0.5f;
+    if (std::fabs(local.x) > colliderSize.x * 0.5f || std::fabs(local.y) > colliderSize.y * 0.5f) {
+        return false;
+    }
+    // The collider reads the raw pointer, so a panel or dialog drawn over the button must not
+    // let a press on it through.
+    const engine::GameObject* top = engine::uiRaycast(pointer);
+    return top == nullptr || (button && top->transform().isChildOf(&button->transform()));
 }
 
 void ShowAchievemnt::update() {

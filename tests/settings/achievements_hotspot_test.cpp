@@ -51,8 +51,11 @@ TEST_F(AchievementsHotspotTest, PressAreaLinesUpWithTheButtonAtEveryAspect) {
         EXPECT_EQ(GameServices::instance().achievementsShownCount(), 0);
         const engine::Vector2 hits[] = {
             rect->center(), {rect->x + m, rect->y + m}, {rect->right() - m, rect->bottom() - m}};
+        // The view each press opens covers the button, so it is closed before the next.
         for (const engine::Vector2& p : hits) {
             press(p);
+            GameServices::instance().hideAchievementsUI();
+            frames(1);
         }
         EXPECT_EQ(GameServices::instance().achievementsShownCount(), 3);
     }

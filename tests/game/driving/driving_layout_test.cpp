@@ -1,5 +1,6 @@
 // The driving level's screens as a phone shows them, held either way: the ad banner leaves every
-// label and control clear, and every label fits its rectangle.
+// label and control clear, every label fits its rectangle, and held upright every label is
+// readable and every control big enough to tap, on screen and clear of the others.
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ protected:
 };
 
 // One load of the 4 km world serves every screen and both ways of holding the phone.
-TEST_F(DrivingLayout, TheBannerCoversNoLabelOrControlAndEveryLabelFits) {
+TEST_F(DrivingLayout, TheBannerCoversNoLabelOrControlAndEveryLabelFitsAndReads) {
     ASSERT_TRUE(startLevel(12, 1));
     for (const DrivingScreen& screen : kScreens) {
         for (const ui_layout::Size& size : ui_layout::kSizes) {
@@ -70,6 +71,10 @@ TEST_F(DrivingLayout, TheBannerCoversNoLabelOrControlAndEveryLabelFits) {
             show(screen, size);
             ui_layout::expectClearOfBanner(*banner, 1);
             ui_layout::expectLabelsFit();
+            if (ui_layout::portrait(size)) {
+                ui_layout::expectReadableAndTappable();
+                ui_layout::expectOnScreenAndApart();
+            }
         }
     }
 }

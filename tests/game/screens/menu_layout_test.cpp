@@ -1,5 +1,6 @@
 // The menu screens as laid out on a phone held either way: the ad banner leaves every title and
-// control clear, and every label fits the rectangle it is drawn in.
+// control clear, every label fits the rectangle it is drawn in, and held upright every label is
+// readable and every control big enough to tap, on screen and clear of the others.
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,21 @@ TEST_F(MenuLayout, EveryLabelFitsItsRectangle) {
                          std::to_string(size.height));
             open(screen, size);
             ui_layout::expectLabelsFit();
+        }
+    }
+}
+
+TEST_F(MenuLayout, InPortraitEveryLabelReadsAndEveryControlIsTappableOnScreenAndApart) {
+    for (const MenuScreen& screen : kScreens) {
+        for (const ui_layout::Size& size : ui_layout::kSizes) {
+            if (!ui_layout::portrait(size)) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(size.width) + "x" +
+                         std::to_string(size.height));
+            open(screen, size);
+            ui_layout::expectReadableAndTappable();
+            ui_layout::expectOnScreenAndApart();
         }
     }
 }

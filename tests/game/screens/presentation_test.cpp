@@ -22,6 +22,9 @@
 #include "engine/render/scene/renderer.h"
 #include "engine/store/settings_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
@@ -218,6 +221,9 @@ TEST_F(AchievementButtonTest, SignedOutPressSignsInThenOpensTheViewWhateverTheRe
         config.signInSucceeds = succeeds;
         config.signInDelaySeconds = 1.0f;
         GameServices::instance().configure(config);
+        // The view the last case opened goes at the end of a frame; until then it covers the
+        // button.
+        frames(1);
         engine::Log::clearCapture();
         press(kButtonX, 360);
         EXPECT_EQ(GameServices::instance().achievementsShownCount(), 0);
@@ -226,6 +232,51 @@ TEST_F(AchievementButtonTest, SignedOutPressSignsInThenOpensTheViewWhateverTheRe
         EXPECT_EQ(gameLog(), (std::vector<std::string>{std::string("Authenticated ") +
                                                        (succeeds ? "True" : "False")}));
     }
+}
+
+// The menu's achievements button on a screen held upright: the hotspot follows the drawn button
+// through the press camera, and a panel drawn over part of the button keeps its presses.
+TEST_F(PresentationTest, AchievementButtonUprightTakesPressesOnlyWhereItIsDrawnUncovered) {
+    engine::Screen::setSize(720, 1280);
+    GameServices::instance().configure({.signedInAtStart = true});
+    engine::GameObject* canvasObject = engine::GameObject::create("Canvas");
+    auto* canvas = canvasObject->addComponent<engine::Canvas>();
+    canvas->portraitReferenceResolution = {720, 1280};
+    const auto place = [](const char* name, engine::GameObject* parent, engine::Vector2 at,
+                          engine::Vector2 size) {
+        engine::GameObject* go = engine::GameObject::create(name, &parent->transform());
+        auto* rect = go->addComponent<engine::RectTransform>();
+        rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+        rect->anchoredPosition = at;
+        rect->sizeDelta = size;
+        go->addComponent<engine::Image>();
+        return go;
+    };
+    // 230 x 120 centred 150 below the middle: x 245..475, y 730..850 on screen.
+    engine::GameObject* button = place("Achievements", canvasObject, {0, -150}, {230, 120});
+    engine::GameObject* cam = engine::GameObject::create("PressCamera", &button->transform());
+    cam->setTag("MainCamera");
+    cam->transform().setPosition({0, 0, -10});
+    auto* camera = cam->addComponent<engine::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 360.0f;
+    engine::GameObject* hotspot = engine::GameObject::create("Hotspot", &button->transform());
+    auto* show = hotspot->addComponent<game::ShowAchievemnt>();
+    show->button = button;
+    // A panel over the button's lower half, drawn after it.
+    place("Panel", canvasObject, {0, -240}, {720, 180});
+    frames(1);
+
+    const auto press = [this](float x, float y) {
+        engine::Input::queueMouseButton(0, true, {x, y});
+        frames(1);
+        engine::Input::queueMouseButton(0, false, {x, y});
+        frames(1);
+        return GameServices::instance().achievementsShownCount();
+    };
+    EXPECT_EQ(press(360, 630), 0) << "above the button";
+    EXPECT_EQ(press(360, 830), 0) << "on the panel over the button";
+    EXPECT_EQ(press(250, 740), 1) << "on the button's uncovered corner";
 }
 
 TEST_F(PresentationTest, AchievementsViewListsAchievementsUntilClosed) {
