@@ -116,12 +116,20 @@ bool RenderBackend::loseContext(std::string* error) {
 void RenderBackend::pollEvents() {
     if (parts_ && parts_->window) {
         parts_->window->pollEvents();
+        takeContextLoss();
     }
 }
 
 void RenderBackend::waitEvents(int timeoutMs) {
     if (parts_ && parts_->window) {
         parts_->window->waitEvents(timeoutMs);
+        takeContextLoss();
+    }
+}
+
+void RenderBackend::takeContextLoss() {
+    if (kind_ == Kind::Window && parts_->window->takeContextLoss()) {
+        loseContext(nullptr);
     }
 }
 

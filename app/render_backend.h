@@ -37,6 +37,8 @@ public:
 
 private:
     RenderBackend() = default;
+    // A context the system took away, as its window reported it.
+    void takeContextLoss();
     struct Parts;
     std::unique_ptr<Parts> parts_;
     engine::RenderDevice* device_ = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/sdl/x11_window_watch.h"
@@ -117,6 +118,7 @@ struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool vsync = true;
+    bool contextLost = false;
     std::unique_ptr<RenderDevice> device;
     int drawableWidth = 0;
     int drawableHeight = 0;
@@ -256,6 +258,10 @@ struct SdlWindow::Impl {
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 Lifecycle::enterBackground();
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // The system took the GL context (a phone's, while in the background).
+                contextLost = true;
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 Lifecycle::enterForeground();
@@ -440,6 +446,10 @@ bool SdlWindow::recreateContext(std::string* error) {
         return false;
     }
     return true;
+}
+
+bool SdlWindow::takeContextLoss() {
+    return std::exchange(impl_->contextLost, false);
 }
 
 void SdlWindow::pollEvents() {

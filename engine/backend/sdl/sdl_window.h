@@ -44,6 +44,8 @@ public:
     // the same window and a new device: what a phone does to an app in the background. False
     // with `error` set when no new context can be had (the window then draws nothing).
     bool recreateContext(std::string* error);
+    // True once after SDL reported the GL context gone; the owner then calls recreateContext.
+    bool takeContextLoss();
     // Hands every pending event to the engine; SDL_QUIT becomes Application::quit().
     void pollEvents();
     // As pollEvents, first sleeping until an event comes or `timeoutMs` pass: the loop of an app
