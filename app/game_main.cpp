@@ -266,7 +266,8 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
                 return engine::captureScreenshot(file, error);
             };
         }
-        player.emplace(std::move(*script), shots, shoot);
+        player.emplace(std::move(*script), shots, shoot,
+                       [&backend](std::string* error) { return backend->loseContext(error); });
     }
 
     int exitCode = 0;

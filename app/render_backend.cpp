@@ -70,15 +70,66 @@ RenderBackend::~RenderBackend() {
     }
 }
 
+bool RenderBackend::loseContext(std::string* error) {
+    engine::RenderDevice::setCurrent(nullptr);
+    device_ = nullptr;
+    std::string why;
+    switch (kind_) {
+        case Kind::Null:
+            parts_->ownDevice = engine::makeNullDevice();
+            device_ = parts_->ownDevice.get();
+            break;
+        case Kind::Window:
+            if (parts_->window->recreateContext(&why)) {
+                device_ = &parts_->window->device();
+            }
+            break;
+        case Kind::Headless:
+            // The device goes before the context it draws with.
+            parts_->ownDevice.reset();
+            parts_->headless.reset();
+            parts_->headless = engine::HeadlessContext::create(&why);
+            if (parts_->headless) {
+                parts_->ownDevice = engine::makeGlDevice(engine::Screen::displayWidth(),
+                                                         engine::Screen::displayHeight(), true);
+                device_ = parts_->ownDevice.get();
+            }
+            break;
+    }
+    if (device_ == nullptr) {
+        // Nothing left to draw with: the game goes on, drawing nothing, and loses nothing.
+        parts_->ownDevice = engine::makeNullDevice();
+        device_ = parts_->ownDevice.get();
+        kind_ = Kind::Null;
+        engine::Log::engineError("the GL context was lost and no new one could be made: " + why);
+        if (error != nullptr) {
+            *error = "no new GL context: " + why;
+        }
+        engine::RenderDevice::setCurrent(device_);
+        return false;
+    }
+    engine::RenderDevice::setCurrent(device_);
+    engine::Log::engineInfo("GL context lost; drawing again with a new one: " + device_->name());
+    return true;
+}
+
 void RenderBackend::pollEvents() {
     if (parts_ && parts_->window) {
         parts_->window->pollEvents();
+        takeContextLoss();
     }
 }
 
 void RenderBackend::waitEvents(int timeoutMs) {
     if (parts_ && parts_->window) {
         parts_->window->waitEvents(timeoutMs);
+        takeContextLoss();
+    }
+}
+
+void RenderBackend::takeContextLoss() {
+    if (kind_ == Kind::Window && parts_->window->takeContextLoss()) {
+        loseContext(nullptr);
     }
 }
 

@@ -29,9 +29,16 @@ public:
     // there is nothing to wait for.
     void waitEvents(int timeoutMs);
     bool canScreenshot() const { return kind_ != Kind::Null; }
+    // A lost GL context, as a phone's system takes it from an app in the background: the device
+    // goes with every GPU object it held, the context (or the null device) is made anew, and
+    // assets upload again from their CPU sources when next drawn. False with `error` set when no
+    // new context can be had; the game then goes on with nothing drawn.
+    bool loseContext(std::string* error);
 
 private:
     RenderBackend() = default;
+    // A context the system took away, as its window reported it.
+    void takeContextLoss();
     struct Parts;
     std::unique_ptr<Parts> parts_;
     engine::RenderDevice* device_ = nullptr;

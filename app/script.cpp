@@ -78,6 +78,9 @@ public:
         } else if (verb == "foreground") {
             ok = count(1);
             action_.kind = Kind::Foreground;
+        } else if (verb == "lose-context") {
+            ok = count(1);
+            action_.kind = Kind::LoseContext;
         } else {
             fail("unknown action \"" + verb + "\"");
         }

@@ -35,6 +35,7 @@ struct ScriptAction {
         ExpectLog,
         Background,
         Foreground,
+        LoseContext,
         Quit,
     };
     Kind kind = Kind::Quit;

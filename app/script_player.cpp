@@ -82,10 +82,11 @@ bool reachesTheGame(Kind kind) {
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(Script script, std::filesystem::path screenshotDir,
-                           ScreenshotFn screenshot)
+                           ScreenshotFn screenshot, LoseContextFn loseContext)
     : script_(std::move(script)),
       screenshotDir_(std::move(screenshotDir)),
-      screenshot_(std::move(screenshot)) {
+      screenshot_(std::move(screenshot)),
+      loseContext_(std::move(loseContext)) {
     // The log keeps only its latest entries, so what the script will ask about is counted from
     // the start of the run.
     for (const ScriptAction& a : script_.actions) {
@@ -276,6 +277,17 @@ bool ScriptPlayer::run(const ScriptAction& a) {
         case Kind::Foreground:
             engine::Lifecycle::enterForeground();
             return true;
+        case Kind::LoseContext: {
+            // Allowed in the background too: that is where a phone takes the context away.
+            if (!loseContext_) {
+                return error(a, "no render backend to lose the context of");
+            }
+            std::string why;
+            if (!loseContext_(&why)) {
+                return error(a, why);
+            }
+            return true;
+        }
         case Kind::Quit:
             status_ = Status::Quit;
             return false;

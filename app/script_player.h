@@ -17,8 +17,11 @@ class ScriptPlayer {
 public:
     enum class Status { Running, Finished, Quit, ExpectationFailed, Error };
     using ScreenshotFn = std::function<bool(const std::filesystem::path&, std::string* error)>;
+    // Takes the GL context away and makes a new one; false with `error` set.
+    using LoseContextFn = std::function<bool(std::string* error)>;
 
-    ScriptPlayer(Script script, std::filesystem::path screenshotDir, ScreenshotFn screenshot);
+    ScriptPlayer(Script script, std::filesystem::path screenshotDir, ScreenshotFn screenshot,
+                 LoseContextFn loseContext = {});
 
     Status beforeFrame();
     // Time the app spent in the background since the last call, where no frame runs: `wait` and
@@ -46,6 +49,7 @@ private:
     std::optional<engine::Vector2> releasePointerAt_;
     std::filesystem::path screenshotDir_;
     ScreenshotFn screenshot_;
+    LoseContextFn loseContext_;
     Status status_ = Status::Running;
     std::string message_;
 };

@@ -1,7 +1,5 @@
 // Every screen of the game held upright at 720 x 1280, rendered on GL by the real executable.
 // The screenshots stay in the folder named below, to be looked at.
-#include <stb/stb_image.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,27 +7,11 @@
 #include <vector>
 
 #include "run_game.h"
+#include "screenshot_file.h"
 
 namespace {
 
 using namespace testing_support;
-
-struct Shot {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Shot load(const std::filesystem::path& file) {
-    Shot shot;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &shot.width, &shot.height, &channels, 3);
-    if (data != nullptr) {
-        shot.rgb.assign(data, data + static_cast<size_t>(shot.width) * shot.height * 3);
-        stbi_image_free(data);
-    }
-    return shot;
-}
 
 TEST(PortraitScreens, EveryScreenIsShotUprightAndEachShowsSomethingNew) {
     const auto dir = std::filesystem::temp_directory_path() / "slopester-portrait-screens";
@@ -45,10 +27,10 @@ TEST(PortraitScreens, EveryScreenIsShotUprightAndEachShowsSomethingNew) {
         "01-main-menu",      "02-settings",  "03-achievements",  "04-garage", "05-level-selection",
         "06-locked-level",   "07-loading",   "08-objective",     "09-hud",    "10-pause",
         "11-pause-settings", "12-game-over", "13-level-complete"};
-    Shot previous;
+    Screenshot previous;
     for (const char* screen : screens) {
         SCOPED_TRACE((dir / screen).string() + ".png");
-        const Shot shot = load(dir / (std::string(screen) + ".png"));
+        const Screenshot shot = loadScreenshot(dir / (std::string(screen) + ".png"));
         ASSERT_EQ(shot.width, 720);
         ASSERT_EQ(shot.height, 1280);
         // A press that opened nothing would leave the last screen up.

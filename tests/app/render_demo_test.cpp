@@ -1,11 +1,9 @@
 // The renderer's showcase scene, rendered headless by the real executable: its screenshot shows
 // sky, grass, the red crate, the blue tower and the projected yellow decal.
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include <gtest/gtest.h>
 
 #include "run_game.h"
+#include "screenshot_file.h"
 
 namespace {
 
@@ -23,16 +21,13 @@ struct Image {
 };
 
 Image load(const std::filesystem::path& file) {
+    const Screenshot shot = loadScreenshot(file);
     Image img;
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &img.width, &img.height, &channels, 3);
-    if (data == nullptr) {
-        return img;
+    img.width = shot.width;
+    img.height = shot.height;
+    for (size_t i = 0; i + 2 < shot.rgb.size(); i += 3) {
+        img.pixels.push_back({shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]});
     }
-    for (int i = 0; i < img.width * img.height; ++i) {
-        img.pixels.push_back({data[i * 3], data[i * 3 + 1], data[i * 3 + 2]});
-    }
-    stbi_image_free(data);
     return img;
 }
 

@@ -81,6 +81,11 @@ TEST_F(Scenario, ScriptOutcomesGiveTheirExitStatus) {
         {"quit\nexpect scene Nowhere\n", 0, ""},
         {"background\nclick op:MainMenu.Play\n", 2, "line 2: the app is in the background"},
         {"background\nwait 5\nforeground\nexpect scene Boot\n", 0, ""},
+        // The null device is swapped too; the game goes on through its scene loads.
+        {"wait 2\nlose-context\nbackground\nlose-context\nforeground\nwait 3.5\n"
+         "expect scene MainMenu\nexpect log \"GL context lost\" 2\n",
+         0, ""},
+        {"lose-context now\n", 2, "line 1: expected 0 word(s) after \"lose-context\""},
     };
     for (const Case& c : cases) {
         auto run = play(c.script);

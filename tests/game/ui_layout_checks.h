@@ -53,10 +53,13 @@ inline const engine::Canvas* canvasOf(const engine::GameObject& go) {
     return nullptr;
 }
 
-// Ads draw on their own canvases over the game's.
+// Ads draw on canvases of their own; the platform's achievements view, drawn over them, is the
+// game's to lay out.
 inline bool insideAd(const engine::GameObject& go) {
     const engine::Canvas* canvas = canvasOf(go);
-    return canvas != nullptr && canvas->sortingOrder >= platform::AdOverlay::kBannerSortingOrder;
+    return canvas != nullptr &&
+           (canvas->sortingOrder == platform::AdOverlay::kBannerSortingOrder ||
+            canvas->sortingOrder == platform::AdOverlay::kFullScreenSortingOrder);
 }
 
 // Every visible label and control of the game (not of an ad), with its screen rectangle.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/sdl/x11_window_watch.h"
@@ -116,6 +117,8 @@ KeyCode keyFromSdlKeycode(int32_t sdlKeycode) {
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    bool vsync = true;
+    bool contextLost = false;
     std::unique_ptr<RenderDevice> device;
     int drawableWidth = 0;
     int drawableHeight = 0;
@@ -143,6 +146,36 @@ struct SdlWindow::Impl {
         }
         // SDL video and its GL library stay up for the process: unloading terminates EGL, which
         // unloads the driver, and the driver leaks what it allocated (as in HeadlessContext).
+    }
+
+    // A GL context on the window, current, and the device drawing with it.
+    bool makeContext(std::string* error) {
+        context = SDL_GL_CreateContext(window);
+        if (context == nullptr) {
+            *error = "no OpenGL ES 3.0 context";
+            return false;
+        }
+        if (SDL_GL_MakeCurrent(window, context) != 0) {
+            *error = "cannot make the OpenGL ES context current";
+            return false;
+        }
+        if (vsync && SDL_GL_SetSwapInterval(1) != 0) {
+            Log::engineWarning(std::string("no vsync: ") + SDL_GetError());
+        } else if (!vsync) {
+            SDL_GL_SetSwapInterval(0);
+        }
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        device = makeGlDevice(drawableWidth, drawableHeight, false, [this] { swapAndPace(); });
+        return true;
+    }
+
+    void dropContext() {
+        device.reset();
+        if (context != nullptr) {
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+            context = nullptr;
+        }
     }
 
     void refreshSize() {
@@ -225,6 +258,10 @@ struct SdlWindow::Impl {
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 Lifecycle::enterBackground();
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // The system took the GL context (a phone's, while in the background).
+                contextLost = true;
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
                 Lifecycle::enterForeground();
@@ -382,22 +419,12 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, std::string
         return fail("cannot open a window");
     }
     watchX11Window(impl->window);
-    impl->context = SDL_GL_CreateContext(impl->window);
-    if (impl->context == nullptr) {
-        return fail("no OpenGL ES 3.0 context");
+    impl->vsync = options.vsync;
+    std::string why;
+    if (!impl->makeContext(&why)) {
+        return fail(why);
     }
-    if (SDL_GL_MakeCurrent(impl->window, impl->context) != 0) {
-        return fail("cannot make the OpenGL ES context current");
-    }
-    if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) {
-        Log::engineWarning(std::string("no vsync: ") + SDL_GetError());
-    } else if (!options.vsync) {
-        SDL_GL_SetSwapInterval(0);
-    }
-    SDL_GL_GetDrawableSize(impl->window, &impl->drawableWidth, &impl->drawableHeight);
     Impl* raw = impl.get();
-    impl->device = makeGlDevice(impl->drawableWidth, impl->drawableHeight, false,
-                                [raw] { raw->swapAndPace(); });
     Screen::setDesktopWindow(true, options.fullScreen,
                              [raw](bool fullScreen) { raw->setFullScreen(fullScreen); });
     impl->refreshSize();
@@ -407,6 +434,22 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options, std::string
 
 RenderDevice& SdlWindow::device() {
     return *impl_->device;
+}
+
+bool SdlWindow::recreateContext(std::string* error) {
+    impl_->dropContext();
+    std::string why;
+    if (!impl_->makeContext(&why)) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindow::takeContextLoss() {
+    return std::exchange(impl_->contextLost, false);
 }
 
 void SdlWindow::pollEvents() {

@@ -40,6 +40,12 @@ public:
 
     // The device drawing into this window; present() shows the frame and waits out the cap.
     RenderDevice& device();
+    // Drops the GL context and the device with everything it held, then makes a new context on
+    // the same window and a new device: what a phone does to an app in the background. False
+    // with `error` set when no new context can be had (the window then draws nothing).
+    bool recreateContext(std::string* error);
+    // True once after SDL reported the GL context gone; the owner then calls recreateContext.
+    bool takeContextLoss();
     // Hands every pending event to the engine; SDL_QUIT becomes Application::quit().
     void pollEvents();
     // As pollEvents, first sleeping until an event comes or `timeoutMs` pass: the loop of an app

@@ -468,6 +468,11 @@ void Mesh::uploadMeshData(bool markNoLongerReadable) {
     }
 }
 
+bool Mesh::lostWithDevice() const {
+    const GpuUploader* device = GpuUploader::current();
+    return !readable_ && gpuDevice_ != 0 && device != nullptr && device->serial() != gpuDevice_;
+}
+
 GpuHandle Mesh::gpuHandle() const {
     GpuUploader* device = GpuUploader::current();
     if (device == nullptr) {

@@ -75,6 +75,9 @@ public:
     // Sends the mesh to the device; `markNoLongerReadable` drops the CPU copy afterwards.
     void uploadMeshData(bool markNoLongerReadable);
     bool isReadable() const { return readable_; }
+    // True for a mesh without its CPU copy whose device has gone (a lost context): it cannot
+    // upload again, so its owner builds it anew.
+    bool lostWithDevice() const;
     // The device's copy, uploaded first when the CPU data changed since. 0 without a device.
     GpuHandle gpuHandle() const;
     // Call after changing the public streams so the next draw uploads them.

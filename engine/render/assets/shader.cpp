@@ -207,7 +207,7 @@ void Shader::clearLibrary() {
 }
 
 Shader::~Shader() {
-    if (GpuUploader* device = GpuUploader::current()) {
+    if (GpuUploader* device = GpuUploader::currentIf(programsDevice_)) {
         for (const auto& [key, program] : programs_) {
             if (program != 0) {
                 device->destroyProgram(program);
@@ -283,15 +283,20 @@ GpuHandle Shader::program(int pass, const std::set<std::string, std::less<>>& en
             used.insert(k);
         }
     }
+    GpuUploader* device = GpuUploader::current();
+    if (device == nullptr) {
+        return 0;
+    }
+    if (device->serial() != programsDevice_) {
+        // Programs of an earlier device (a lost context, an ended engine) went with it.
+        programs_.clear();
+        programsDevice_ = device->serial();
+    }
     const std::string key = std::to_string(pass) + "|" + keywordList(used);
     if (auto it = programs_.find(key); it != programs_.end()) {
         return it->second;
     }
     if (failed_.contains(key)) {
-        return 0;
-    }
-    GpuUploader* device = GpuUploader::current();
-    if (device == nullptr) {
         return 0;
     }
     const ProgramSource src = variantSource(pass, used);

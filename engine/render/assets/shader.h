@@ -93,7 +93,9 @@ private:
     std::vector<std::string> keywords_;
     std::vector<ShaderPass> passes_;
     int renderQueue_ = 2000;
+    // Programs of the device of `programsDevice_`; another device compiles its own.
     std::map<std::string, GpuHandle, std::less<>> programs_;
+    uint64_t programsDevice_ = 0;
     std::set<std::string, std::less<>> failed_;
     uint64_t serial_ = nextSerial();
 

@@ -324,7 +324,13 @@ void RenderTexture::release() {
         }
         gpu_ = 0;
     }
+    gpuDevice_ = 0;
     createdOnNull_ = false;
+}
+
+bool RenderTexture::lostWithDevice() const {
+    const GpuUploader* device = GpuUploader::current();
+    return gpuDevice_ != 0 && device != nullptr && device->serial() != gpuDevice_;
 }
 
 GpuHandle RenderTexture::gpuHandle() {

@@ -105,6 +105,9 @@ public:
     void release();
     bool isCreated() const { return gpu_ != 0 || createdOnNull_; }
     GpuHandle gpuHandle() override;
+    // True once the device that held its pixels has gone (a lost context): drawn into once, it
+    // reads empty until drawn again.
+    bool lostWithDevice() const;
 
     // Set by the pipeline after a camera or command list drew into it.
     uint64_t lastRenderedFrame = 0;

@@ -122,6 +122,29 @@ void RenderSystem::render() {
         scene_->setScreenImage(nullptr);
     }
 
+    if (deviceSerial_ != 0 && deviceSerial_ != device->serial()) {
+        // A new device (a lost context) came with empty targets, and some are read by a camera
+        // before the frame draws them (a shadow drawn after the view that shows it): one unseen
+        // pass fills them, so the first frame back looks as the frame before.
+        renderCameras(*device);
+    }
+    deviceSerial_ = device->serial();
+    renderCameras(*device);
+
+    if (scaled) {
+        // Cameras rendered on demand later in the frame draw to the screen as usual.
+        scene_->setScreenImage(nullptr);
+        presentScaledImage(*device);
+    }
+    device->setRenderTarget(0, 0);
+    device->setViewport({0, 0, screenWidth_, screenHeight_});
+    onOverlay.raise();
+    device->present();
+    RenderStats::endFrame();
+}
+
+void RenderSystem::renderCameras(RenderDevice& device) {
+    const bool scaled = scaledImage_ != nullptr;
     std::vector<Ref<Camera>>& cameras = cameras_;
     cameras.clear();
     bool screenCovered = false;
@@ -145,9 +168,9 @@ void RenderSystem::render() {
     }
     if (!screenCovered && !scaled) {
         // Nothing draws to the screen: show black rather than the last frame.
-        device->setRenderTarget(0, 0);
-        device->setViewport({0, 0, screenWidth_, screenHeight_});
-        device->clear(true, true, Color{0, 0, 0, 1});
+        device.setRenderTarget(0, 0);
+        device.setViewport({0, 0, screenWidth_, screenHeight_});
+        device.clear(true, true, Color{0, 0, 0, 1});
     }
     for (size_t i = 0; i < cameras.size(); ++i) {
         const Ref<Camera>& c = cameras[i];
@@ -155,17 +178,6 @@ void RenderSystem::render() {
             scene_->renderCamera(*c, hiddenByLaterCamera(cameras, i));
         }
     }
-
-    if (scaled) {
-        // Cameras rendered on demand later in the frame draw to the screen as usual.
-        scene_->setScreenImage(nullptr);
-        presentScaledImage(*device);
-    }
-    device->setRenderTarget(0, 0);
-    device->setViewport({0, 0, screenWidth_, screenHeight_});
-    onOverlay.raise();
-    device->present();
-    RenderStats::endFrame();
 }
 
 int RenderSystem::renderWidth() {

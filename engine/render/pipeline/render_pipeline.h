@@ -57,9 +57,13 @@ public:
     static int renderHeight();
 
 private:
+    // Every enabled camera in depth order, into the screen (or the scaled image).
+    void renderCameras(RenderDevice& device);
     void presentScaledImage(RenderDevice& device);
 
     std::shared_ptr<RenderTexture> scaledImage_;
+    // The device of the last frame drawn, to notice a new one.
+    uint64_t deviceSerial_ = 0;
     std::shared_ptr<Material> blit_;
     bool blitMissingLogged_ = false;
     std::unique_ptr<SceneRenderer> scene_;

@@ -41,9 +41,9 @@ void ReflectionProbe::awake() {
 }
 
 bool ReflectionProbe::wantsRender() const {
-    return isActiveAndEnabled() &&
-           ((pending_ && refreshMode == ReflectionProbeRefreshMode::OnAwake) ||
-            refreshMode == ReflectionProbeRefreshMode::EveryFrame);
+    return isActiveAndEnabled() && (((pending_ || (texture_ && texture_->lostWithDevice())) &&
+                                     refreshMode == ReflectionProbeRefreshMode::OnAwake) ||
+                                    refreshMode == ReflectionProbeRefreshMode::EveryFrame);
 }
 
 Bounds ReflectionProbe::bounds() const {

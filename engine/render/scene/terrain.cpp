@@ -456,7 +456,8 @@ int Terrain::chooseLevel(const Chunk& chunk, const Bounds& world,
 
 const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
     auto& slot = chunk.lod[level];
-    if (slot) {
+    // A lost context took the GPU copy of a mesh that keeps no CPU copy: build it again.
+    if (slot && !slot->lostWithDevice()) {
         return *slot;
     }
     ++RenderStats::counter().firstUses;
@@ -474,7 +475,8 @@ const Mesh& Terrain::chunkMesh(Chunk& chunk, int level) {
 
 const Mesh& Terrain::groupMesh(Group& group, int level) {
     auto& slot = group.coarse[levels_ - 1 - level];
-    if (slot) {
+    // A lost context took the GPU copy of a mesh that keeps no CPU copy: build it again.
+    if (slot && !slot->lostWithDevice()) {
         return *slot;
     }
     ++RenderStats::counter().firstUses;

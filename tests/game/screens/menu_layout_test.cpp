@@ -15,12 +15,16 @@
 
 namespace {
 
+// The platform's achievements view over the menu: every one of the game's achievements, two of
+// them unlocked, or the line asking to sign in.
+enum class Achievements { None, SignedIn, SignedOut };
+
 // The objects each screen shows on top of the menu scene's default state.
 struct MenuScreen {
     const char* name;
     std::vector<const char*> shown;
     std::vector<const char*> hidden;
-    bool achievementsView = false;
+    Achievements achievements = Achievements::None;
     // Every level unlocked and won in ten minutes, so each button shows its widest record.
     bool everyLevelWon = false;
 };
@@ -35,11 +39,12 @@ const MenuScreen kScreens[] = {
     {"level selection, every level won",
      {"/Canvas/LevelSelectionPanel", "/LevelSelectionScript"},
      {"/Canvas/MainMenuPanel", "/MainMenuScript"},
-     false,
+     Achievements::None,
      true},
     {"settings", {"/Canvas/MainMenuPanel/SettingsPanel"}, {}},
     {"loading", {"/Canvas/LoadingPanel"}, {}},
-    {"achievements", {}, {}, true},
+    {"achievements", {}, {}, Achievements::SignedIn},
+    {"achievements, signed out", {}, {}, Achievements::SignedOut},
 };
 
 class MenuLayout : public GameFixture {
@@ -67,6 +72,10 @@ protected:
                 engine::Settings::setInt("Medal" + std::to_string(level), 3);
             }
         }
+        if (screen.achievements == Achievements::SignedIn) {
+            engine::Settings::setInt("wincount", 1);
+            engine::Settings::setInt("UnlockedLevel", 5);
+        }
         ASSERT_TRUE(engine::SceneManager::loadSceneNow("MainMenu"));
         frames(1);
         for (const char* path : screen.hidden) {
@@ -75,8 +84,9 @@ protected:
         for (const char* path : screen.shown) {
             object(path)->setActive(true);
         }
-        if (screen.achievementsView) {
-            platform::GameServices::instance().configure({.signedInAtStart = true});
+        if (screen.achievements != Achievements::None) {
+            platform::GameServices::instance().configure(
+                {.signedInAtStart = screen.achievements == Achievements::SignedIn});
             platform::GameServices::instance().showAchievementsUI();
         }
         platform::AdOverlay::remove(banner);

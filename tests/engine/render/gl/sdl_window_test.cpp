@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/sdl_window.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,35 @@ TEST(SdlWindowTest, OffscreenWindowDrawsAndKeepsItsSizeAndShapeWhenTheGameSetsOn
 
     window.reset();
     EXPECT_FALSE(Screen::desktopWindow());
+}
+
+TEST(SdlWindowTest, AContextTheSystemTookIsMadeAgainAndDraws) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = SdlWindow::create({160, 100}, &error);
+    if (!window) {
+        GTEST_SKIP() << "no offscreen SDL window with OpenGL ES here: " << error;
+    }
+    const uint64_t before = window->device().serial();
+    window->pollEvents();
+    EXPECT_FALSE(window->takeContextLoss());
+
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_DEVICE_RESET;
+    ASSERT_EQ(SDL_PushEvent(&reset), 1);
+    window->pollEvents();
+    ASSERT_TRUE(window->takeContextLoss());
+    EXPECT_FALSE(window->takeContextLoss()) << "reported once";
+
+    ASSERT_TRUE(window->recreateContext(&error)) << error;
+    RenderDevice& device = window->device();
+    EXPECT_NE(device.serial(), before);
+    device.clear(true, true, {1, 0, 0, 1});
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(device.readScreen(160, 100, rgba));
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[1], 0);
+    device.present();
 }
 
 }  // namespace
