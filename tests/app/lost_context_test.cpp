@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "run_game.h"
 #include "screenshot_file.h"
@@ -50,23 +51,35 @@ quit
 )";
 
 std::filesystem::path play(const std::filesystem::path& dir, const std::string& name,
-                           bool loseContext) {
-    const std::string script =
-        std::regex_replace(kScript, std::regex("LOSE\n"), loseContext ? "lose-context\n" : "");
+                           const char* script, bool loseContext,
+                           std::vector<std::string> args = {}) {
     const auto runDir = dir / name;
     std::filesystem::create_directories(runDir);
-    writeFile(runDir / "script.txt", script);
-    auto run = runGame({"--headless", "--data-dir", (runDir / "data").string(), "--script",
-                        (runDir / "script.txt").string(), "--screenshot-dir", runDir.string()},
-                       runDir);
+    writeFile(runDir / "script.txt", std::regex_replace(script, std::regex("LOSE\n"),
+                                                        loseContext ? "lose-context\n" : ""));
+    args.insert(args.end(),
+                {"--headless", "--data-dir", (runDir / "data").string(), "--script",
+                 (runDir / "script.txt").string(), "--screenshot-dir", runDir.string()});
+    auto run = runGame(args, runDir);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     return runDir;
 }
 
+// Within a small tolerance: a channel may be off by 2/255 anywhere, by more in 0.1 % of the
+// pixels.
+void expectClose(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const Screenshot first = loadScreenshot(a);
+    ASSERT_GT(first.width, 0) << a;
+    const ScreenshotDiff diff = compareScreenshots(first, loadScreenshot(b), 2);
+    EXPECT_LE(diff.pixels, first.rgb.size() / 3 / 1000)
+        << a << " against " << b << ": " << diff.pixels << " pixels differ, by up to "
+        << diff.largest;
+}
+
 TEST(LostContext, EveryPictureAfterALossLooksAsWithoutIt) {
     const auto dir = freshDir("lost-context");
-    const auto lost = play(dir, "lost", true);
-    const auto kept = play(dir, "kept", false);
+    const auto lost = play(dir, "lost", kScript, true);
+    const auto kept = play(dir, "kept", kScript, false);
     ASSERT_FALSE(HasFailure());
     const std::string log = readFile(lost / "output.txt");
     size_t losses = 0;
@@ -75,22 +88,24 @@ TEST(LostContext, EveryPictureAfterALossLooksAsWithoutIt) {
         ++losses;
     }
     EXPECT_EQ(losses, 4u) << log;
-
-    // Within a small tolerance: a channel may be off by 2/255 anywhere, by more in 0.1 % of the
-    // pixels.
-    constexpr int kTolerance = 2;
-    const auto close = [](const Screenshot& a, const Screenshot& b, const std::string& what) {
-        ASSERT_GT(a.width, 0) << what;
-        const ScreenshotDiff diff = compareScreenshots(a, b, kTolerance);
-        EXPECT_LE(diff.pixels, a.rgb.size() / 3 / 1000)
-            << what << ": " << diff.pixels << " pixels differ, by up to " << diff.largest;
-    };
     for (const char* shot : {"menu.png", "garage.png", "driving.png", "driving-paused.png"}) {
-        close(loadScreenshot(lost / shot), loadScreenshot(kept / shot), shot);
+        expectClose(lost / shot, kept / shot);
     }
     // The menu stands still, so the frame after the loss is the frame before it.
-    close(loadScreenshot(lost / "menu.png"), loadScreenshot(lost / "menu-before.png"),
-          "the menu before and after the loss");
+    expectClose(lost / "menu.png", lost / "menu-before.png");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LostContext, TheShowcaseComesBackWithItsProbeShadowsAndDecal) {
+    // A probe captured every frame, the sun's shadows, a projector and image effects.
+    constexpr const char* kShowcase = "frames 10\nLOSE\nframes 1\nscreenshot shot.png\nquit\n";
+    const auto dir = freshDir("lost-context-showcase");
+    const std::vector<std::string> args = {"--scene", "RenderDemo", "--width",
+                                           "640",     "--height",   "360"};
+    const auto lost = play(dir, "lost", kShowcase, true, args);
+    const auto kept = play(dir, "kept", kShowcase, false, args);
+    ASSERT_FALSE(HasFailure());
+    expectClose(lost / "shot.png", kept / "shot.png");
     std::filesystem::remove_all(dir);
 }
 

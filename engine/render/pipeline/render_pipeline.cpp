@@ -92,6 +92,29 @@ void RenderSystem::render() {
     }
     RenderStats::beginFrame();
 
+    if (deviceSerial_ != 0 && deviceSerial_ != device->serial()) {
+        // A new device (a lost context) came with empty targets, and some are read before the
+        // frame draws them (a shadow drawn after the view that shows it, a probe's capture of
+        // shadowed ground): one unseen pass fills them, so the first frame back looks as the
+        // frame before.
+        renderScene(*device);
+    }
+    deviceSerial_ = device->serial();
+    renderScene(*device);
+
+    if (scaledImage_) {
+        // Cameras rendered on demand later in the frame draw to the screen as usual.
+        scene_->setScreenImage(nullptr);
+        presentScaledImage(*device);
+    }
+    device->setRenderTarget(0, 0);
+    device->setViewport({0, 0, screenWidth_, screenHeight_});
+    onOverlay.raise();
+    device->present();
+    RenderStats::endFrame();
+}
+
+void RenderSystem::renderScene(RenderDevice& device) {
     // A copy: rendering a probe may add or remove probes.
     probes_.assign(ReflectionProbe::all().begin(), ReflectionProbe::all().end());
     for (ReflectionProbe* probe : probes_) {
@@ -113,38 +136,15 @@ void RenderSystem::render() {
             scaledImage_->wrapMode = WrapMode::Clamp;
         }
         // Parts no camera covers show black, as on the screen.
-        device->setRenderTarget(scaledImage_->gpuHandle(), 0);
-        device->setViewport({0, 0, w, h});
-        device->clear(true, true, Color{0, 0, 0, 1});
+        device.setRenderTarget(scaledImage_->gpuHandle(), 0);
+        device.setViewport({0, 0, w, h});
+        device.clear(true, true, Color{0, 0, 0, 1});
         scene_->setScreenImage(scaledImage_);
     } else {
         scaledImage_.reset();
         scene_->setScreenImage(nullptr);
     }
 
-    if (deviceSerial_ != 0 && deviceSerial_ != device->serial()) {
-        // A new device (a lost context) came with empty targets, and some are read by a camera
-        // before the frame draws them (a shadow drawn after the view that shows it): one unseen
-        // pass fills them, so the first frame back looks as the frame before.
-        renderCameras(*device);
-    }
-    deviceSerial_ = device->serial();
-    renderCameras(*device);
-
-    if (scaled) {
-        // Cameras rendered on demand later in the frame draw to the screen as usual.
-        scene_->setScreenImage(nullptr);
-        presentScaledImage(*device);
-    }
-    device->setRenderTarget(0, 0);
-    device->setViewport({0, 0, screenWidth_, screenHeight_});
-    onOverlay.raise();
-    device->present();
-    RenderStats::endFrame();
-}
-
-void RenderSystem::renderCameras(RenderDevice& device) {
-    const bool scaled = scaledImage_ != nullptr;
     std::vector<Ref<Camera>>& cameras = cameras_;
     cameras.clear();
     bool screenCovered = false;

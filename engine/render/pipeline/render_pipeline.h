@@ -57,8 +57,9 @@ public:
     static int renderHeight();
 
 private:
-    // Every enabled camera in depth order, into the screen (or the scaled image).
-    void renderCameras(RenderDevice& device);
+    // One pass of the frame's drawing: the probes due, then every enabled camera in depth
+    // order, into the screen (or the scaled image).
+    void renderScene(RenderDevice& device);
     void presentScaledImage(RenderDevice& device);
 
     std::shared_ptr<RenderTexture> scaledImage_;
