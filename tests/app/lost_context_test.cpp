@@ -16,9 +16,7 @@ namespace {
 using namespace testing_support;
 
 // LOSE marks where the context goes; the run without the loss drops those lines.
-constexpr const char* kScript = R"(expect scene Boot
-wait 5.2
-expect scene MainMenu
+constexpr const char* kScript = R"(expect scene MainMenu
 frames 30
 screenshot menu-before.png
 LOSE
@@ -78,8 +76,11 @@ void expectClose(const std::filesystem::path& a, const std::filesystem::path& b)
 
 TEST(LostContext, EveryPictureAfterALossLooksAsWithoutIt) {
     const auto dir = freshDir("lost-context");
-    const auto lost = play(dir, "lost", kScript, true);
-    const auto kept = play(dir, "kept", kScript, false);
+    // Straight into the menu (the splash has nothing of its own to lose), on a small screen.
+    const std::vector<std::string> args = {"--scene", "MainMenu", "--width",
+                                           "640",     "--height", "360"};
+    const auto lost = play(dir, "lost", kScript, true, args);
+    const auto kept = play(dir, "kept", kScript, false, args);
     ASSERT_FALSE(HasFailure());
     const std::string log = readFile(lost / "output.txt");
     size_t losses = 0;
