@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <vector>
 
 #include "run_game.h"
 #include "screenshot_file.h"
@@ -48,19 +47,27 @@ screenshot driving-paused.png
 quit
 )";
 
-std::filesystem::path play(const std::filesystem::path& dir, const std::string& name,
-                           const char* script, bool loseContext,
-                           std::vector<std::string> args = {}) {
-    const auto runDir = dir / name;
-    std::filesystem::create_directories(runDir);
-    writeFile(runDir / "script.txt", std::regex_replace(script, std::regex("LOSE\n"),
-                                                        loseContext ? "lose-context\n" : ""));
-    args.insert(args.end(),
-                {"--headless", "--data-dir", (runDir / "data").string(), "--script",
-                 (runDir / "script.txt").string(), "--screenshot-dir", runDir.string()});
-    auto run = runGame(args, runDir);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    return runDir;
+// The same script played twice on a small screen from `scene`: into dir/lost with the context
+// lost at each LOSE line, into dir/kept without.
+struct Runs {
+    std::filesystem::path lost;
+    std::filesystem::path kept;
+};
+
+Runs playTwice(const std::filesystem::path& dir, const char* scene, const char* script) {
+    Runs runs{dir / "lost", dir / "kept"};
+    for (const auto& runDir : {runs.lost, runs.kept}) {
+        const bool lose = runDir == runs.lost;
+        std::filesystem::create_directories(runDir);
+        writeFile(runDir / "script.txt",
+                  std::regex_replace(script, std::regex("LOSE\n"), lose ? "lose-context\n" : ""));
+        auto run = runGame({"--scene", scene, "--width", "640", "--height", "360", "--headless",
+                            "--data-dir", (runDir / "data").string(), "--script",
+                            (runDir / "script.txt").string(), "--screenshot-dir", runDir.string()},
+                           runDir);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+    return runs;
 }
 
 // Within a small tolerance: a channel may be off by 2/255 anywhere, by more in 0.1 % of the
@@ -76,11 +83,8 @@ void expectClose(const std::filesystem::path& a, const std::filesystem::path& b)
 
 TEST(LostContext, EveryPictureAfterALossLooksAsWithoutIt) {
     const auto dir = freshDir("lost-context");
-    // Straight into the menu (the splash has nothing of its own to lose), on a small screen.
-    const std::vector<std::string> args = {"--scene", "MainMenu", "--width",
-                                           "640",     "--height", "360"};
-    const auto lost = play(dir, "lost", kScript, true, args);
-    const auto kept = play(dir, "kept", kScript, false, args);
+    // Straight into the menu: the splash has nothing of its own to lose.
+    const auto [lost, kept] = playTwice(dir, "MainMenu", kScript);
     ASSERT_FALSE(HasFailure());
     const std::string log = readFile(lost / "output.txt");
     size_t losses = 0;
@@ -101,10 +105,7 @@ TEST(LostContext, TheShowcaseComesBackWithItsProbeShadowsAndDecal) {
     // A probe captured every frame, the sun's shadows, a projector and image effects.
     constexpr const char* kShowcase = "frames 10\nLOSE\nframes 1\nscreenshot shot.png\nquit\n";
     const auto dir = freshDir("lost-context-showcase");
-    const std::vector<std::string> args = {"--scene", "RenderDemo", "--width",
-                                           "640",     "--height",   "360"};
-    const auto lost = play(dir, "lost", kShowcase, true, args);
-    const auto kept = play(dir, "kept", kShowcase, false, args);
+    const auto [lost, kept] = playTwice(dir, "RenderDemo", kShowcase);
     ASSERT_FALSE(HasFailure());
     expectClose(lost / "shot.png", kept / "shot.png");
     std::filesystem::remove_all(dir);
