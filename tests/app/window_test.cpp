@@ -74,8 +74,11 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
+            // No reset when the last client leaves: the test's own probes (xdotool, the
+            // readiness check) come and go before the game connects, and a game that connects
+            // while the server regenerates loses its window.
             execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         ready_ = waitFor(
