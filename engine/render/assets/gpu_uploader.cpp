@@ -34,6 +34,11 @@ GpuUploader* GpuUploader::currentIf(uint64_t serial) {
     return uploader != nullptr && uploader->serial() == serial ? uploader : nullptr;
 }
 
+bool GpuUploader::isGone(uint64_t serial) {
+    const GpuUploader* uploader = currentUploader();
+    return serial != 0 && uploader != nullptr && uploader->serial() != serial;
+}
+
 void GpuUploader::setCurrent(GpuUploader* uploader) {
     currentUploader() = uploader;
 }

@@ -113,6 +113,9 @@ public:
     static GpuUploader* current();
     // The current one if it is the one of `serial`, else null.
     static GpuUploader* currentIf(uint64_t serial);
+    // True when `serial` names a device that another has replaced (a lost context, an ended
+    // engine): what it held went with it. False for 0 and while no device is current.
+    static bool isGone(uint64_t serial);
 
 protected:
     // Only the render device names the current uploader.

@@ -469,8 +469,7 @@ void Mesh::uploadMeshData(bool markNoLongerReadable) {
 }
 
 bool Mesh::lostWithDevice() const {
-    const GpuUploader* device = GpuUploader::current();
-    return !readable_ && gpuDevice_ != 0 && device != nullptr && device->serial() != gpuDevice_;
+    return !readable_ && GpuUploader::isGone(gpuDevice_);
 }
 
 GpuHandle Mesh::gpuHandle() const {
@@ -478,7 +477,7 @@ GpuHandle Mesh::gpuHandle() const {
     if (device == nullptr) {
         return 0;
     }
-    if (gpu_ != 0 && gpuDevice_ != device->serial()) {
+    if (gpu_ != 0 && GpuUploader::isGone(gpuDevice_)) {
         // Made by an earlier device, gone with it; a mesh without its data can't upload again.
         gpu_ = 0;
     }

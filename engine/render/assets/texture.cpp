@@ -23,8 +23,7 @@ size_t byteCount(int width, int height) {
 
 // A handle made by an earlier device of this process went with that device: upload again.
 bool madeElsewhere(GpuHandle handle, uint64_t madeBy) {
-    const GpuUploader* device = GpuUploader::current();
-    return handle != 0 && device != nullptr && device->serial() != madeBy;
+    return handle != 0 && GpuUploader::isGone(madeBy);
 }
 
 // A shared texture lives for the whole process: destroying it at exit could reach a device that
@@ -329,8 +328,7 @@ void RenderTexture::release() {
 }
 
 bool RenderTexture::lostWithDevice() const {
-    const GpuUploader* device = GpuUploader::current();
-    return gpuDevice_ != 0 && device != nullptr && device->serial() != gpuDevice_;
+    return GpuUploader::isGone(gpuDevice_);
 }
 
 GpuHandle RenderTexture::gpuHandle() {
