@@ -1,8 +1,12 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/game_main.h"
 #include "engine/core/application.h"
@@ -14,6 +18,19 @@
 #include "engine/store/settings_store.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
+
+// A copy of the game's assets in a new temporary folder (named from `prefix`), for a suite that
+// changes or adds scenes and points the asset root there; empty, with a test failure, when no
+// folder can be made.
+inline std::filesystem::path copyOfGameAssets(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no temporary folder for a copy of the assets";
+        return {};
+    }
+    std::filesystem::copy(SLOPESTER_ASSET_DIR, pattern, std::filesystem::copy_options::recursive);
+    return pattern;
+}
 
 // The real engine on the game's own assets, with a store in memory.
 class GameFixture : public ::testing::Test {

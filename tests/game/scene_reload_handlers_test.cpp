@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -54,12 +52,8 @@ std::map<std::string, size_t> handlerCounts() {
 class SceneReloadHandlers : public GameFixture {
 protected:
     static void SetUpTestSuite() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "scene-reload-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        assets() = pattern;
-        std::filesystem::copy(SLOPESTER_ASSET_DIR, assets(),
-                              std::filesystem::copy_options::recursive);
+        assets() = copyOfGameAssets("scene-reload");
+        ASSERT_FALSE(assets().empty());
         std::ofstream(assets() / "scenes" / "Subscribers.json") << R"({"objects": [
             {"name": "GamePlay", "components": [{"type": "GameOverSimulation"}]},
             {"prefab": "ads/GamePlayAds"},
